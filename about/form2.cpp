@@ -1,0 +1,56 @@
+// Form2, the About window, as data.
+#include <array>
+
+#include "about/about_window.h"
+
+namespace about {
+
+namespace {
+
+using namespace platform;
+
+constexpr Color windowColour = SystemColor{9};  // COLOR_CAPTIONTEXT
+constexpr int cyrillic = 204;
+
+constexpr std::array<ControlDef, 3> controls{{
+    {.name = "Image1",
+     .kind = ControlKind::Image,
+     .twips = {120, 360, 900, 1050},
+     .picture = "aboutpicture"},
+    {.name = "Label2",
+     .kind = ControlKind::Label,
+     .twips = {1200, 1080, 1335, 495},
+     .tabIndex = 1,
+     .text = "Версия 1.1",
+     .font = Font{.typeface = "Mistral", .points = 15.75, .weight = 400, .charset = cyrillic},
+     .background = windowColour},
+    {.name = "Label1",
+     .kind = ControlKind::Label,
+     .twips = {1200, 120, 3015, 975},
+     .tabIndex = 0,
+     .text = "Программа часы создана Тальверином",
+     .font = Font{.typeface = "Mistral", .points = 18, .weight = 400, .charset = cyrillic},
+     .background = windowColour},
+}};
+
+constexpr std::array<Binding, 1> bindings{{
+    {"Label1", Event::Click, onCreditClicked},
+}};
+
+const WindowDef definition{
+    .name = "Form2",
+    .caption = "About",
+    .clientWidth = 4440,
+    .clientHeight = 2310,
+    .startPosition = StartPosition::WindowsDefault,
+    .background = windowColour,
+    .icon = "grid",
+    .controls = controls,
+    .bindings = bindings,
+};
+
+}  // namespace
+
+const WindowDef& form2() { return definition; }
+
+}  // namespace about

@@ -1,0 +1,43 @@
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "clock/clock_window.h"
+#include "timetext/timetext.h"
+
+namespace clockwindow {
+
+namespace {
+
+void setText(platform::Window& form, std::string_view box, const std::string& text) {
+    platform::check(form.textBox(box).setText(text), box, "TextBox");
+}
+
+}  // namespace
+
+void onTick(platform::Window& form) {
+    std::optional<timetext::Moment>& lastTick = form.fields<Form1Fields>().lastTick;
+    lastTick = timetext::readNow();
+    setText(form, "Text2", timetext::formatMoment(*lastTick, "dd.mm.yy"));
+    setText(form, "Text1", timetext::formatMoment(*lastTick, "hh:mm:ss"));
+    // Raises the change of Text3: the stop rule runs before this returns.
+    setText(form, "Text3", timetext::formatMoment(*lastTick, "hh:mm:ss"));
+}
+
+void onHiddenFieldChanged(platform::Window& form) {
+    constexpr std::array<std::string_view, 4> probes{"hh:mm:15", "hh:mm:30", "hh:mm:45",
+                                                     "hh:mm:00"};
+    for (std::string_view probe : probes) {
+        // A fresh reading and a fresh read of the field for every probe.
+        const timetext::Moment reading = timetext::readNow();
+        std::string shown;
+        platform::check(form.textBox("Text3").getText(shown), "Text3", "TextBox");
+        if (timetext::formatMoment(reading, probe) == shown) endProgram();
+    }
+}
+
+void onExitCommand(platform::Window&) { endProgram(); }
+
+void endProgram() { platform::quitProgram(); }
+
+}  // namespace clockwindow

@@ -1,0 +1,90 @@
+#pragma once
+
+// Window definitions: constant data from which a backend builds a window. Positions and sizes
+// are in twips (15 twips = 1 pixel at 96 dpi), relative to the client area.
+
+#include <any>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <variant>
+
+namespace platform {
+
+class Window;
+using Handler = void (*)(Window&);
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct SystemColor {
+    int index = 0;  // the window system's colour number, e.g. 9 = COLOR_CAPTIONTEXT
+};
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+};
+struct DefaultColor {};
+using Color = std::variant<DefaultColor, SystemColor, Rgb>;
+
+struct Font {
+    std::string_view typeface;
+    double points = 0;
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int charset = 0;  // as in LOGFONT: 0 ANSI, 204 Cyrillic
+};
+
+enum class ControlKind { TextBox, Label, Image, Timer };
+
+struct ControlDef {
+    std::string_view name;
+    ControlKind kind = ControlKind::TextBox;
+    Rect twips{};
+    bool visible = true;
+    int tabIndex = -1;          // -1: takes no place in the tab order
+    std::string_view text{};    // text box text or label caption, UTF-8
+    std::optional<Font> font{};  // none: the window's default font
+    Color background{};
+    std::string_view picture{};  // image: the name of a picture resource
+    int intervalMs = 0;          // timer: runs from the window's creation
+};
+
+struct MenuItemDef {
+    std::string_view name;
+    std::string_view caption;
+};
+
+enum class Event { Tick, Change, Click };
+
+struct Binding {
+    std::string_view control;  // a control or menu item of the same window
+    Event event;
+    Handler handler;
+};
+
+enum class StartPosition { CenterScreen, WindowsDefault };
+
+struct WindowDef {
+    std::string_view name;
+    std::string_view caption;
+    int clientWidth = 0;  // twips, below the menu bar
+    int clientHeight = 0;
+    StartPosition startPosition = StartPosition::WindowsDefault;
+    Color background{};
+    std::string_view icon{};  // the name of an icon resource
+    std::span<const ControlDef> controls{};
+    std::span<const MenuItemDef> menu{};
+    std::span<const Binding> bindings{};
+    std::any (*newFields)() = nullptr;  // the window's own fields, made when it is built
+};
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+#include <cstdio>
+
+#include "platform/backend.h"
+#include "platform/status.h"
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+struct ProgramEnd {};
+
+Backend* installed = nullptr;
+bool ended = false;
+int depth = 0;  // handlers running: the outer one and those raised inside it
+
+std::string hex(Status status) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status.code));
+    return text;
+}
+
+void endWith(int exitStatus) {
+    ended = true;
+    installed->endRun(exitStatus);
+}
+
+void fail(const RuntimeError& error) {
+    ended = true;  // nothing runs while the report is up
+    installed->reportError(describe(error));
+    endWith(kErrorExitStatus);
+}
+
+template <class Body>
+void guarded(Body&& body) {
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    };
+    try {
+        Depth running;
+        body();
+    } catch (const ProgramEnd&) {
+        endWith(0);
+    } catch (const RuntimeError& error) {
+        fail(error);
+    } catch (const std::exception& error) {
+        fail(RuntimeError(kUnexpected, error.what(), ""));
+    }
+}
+
+}  // namespace
+
+RuntimeError::RuntimeError(Status status, std::string object, std::string interfaceName)
+    : std::runtime_error("run-time error " + hex(status) + " on " + object + " (" +
+                         interfaceName + ")"),
+      status_(status),
+      object_(std::move(object)),
+      interfaceName_(std::move(interfaceName)) {}
+
+void check(Status status, std::string_view object, std::string_view interfaceName) {
+    if (status.failed()) throw RuntimeError(status, std::string(object), std::string(interfaceName));
+}
+
+std::string describe(const RuntimeError& error) {
+    return "Run-time error " + hex(error.status()) + "\nObject: " + error.object() +
+           "\nInterface: " + error.interfaceName();
+}
+
+void installBackend(Backend* backend) {
+    installed = backend;
+    ended = false;
+    depth = 0;
+}
+
+Backend& backend() { return *installed; }
+
+bool runEnded() { return ended; }
+
+std::unique_ptr<Form> createForm(const WindowDef& definition) {
+    return installed->createForm(definition);
+}
+
+void quitProgram() { throw ProgramEnd{}; }
+
+void dispatch(Handler handler, Window& window) {
+    if (ended || handler == nullptr) return;
+    guarded([&] { handler(window); });
+}
+
+void raise(Handler handler, Window& window) {
+    if (handler == nullptr) return;
+    if (depth > 0) {
+        handler(window);
+    } else {
+        dispatch(handler, window);
+    }
+}
+
+bool showStartupWindow(const WindowDef& definition, std::unique_ptr<Form>& form) {
+    guarded([&] {
+        form = createForm(definition);
+        check(form->show(), definition.name, "Form");
+    });
+    return !ended;
+}
+
+Handler findHandler(const WindowDef& definition, std::string_view control, Event event) {
+    for (const Binding& binding : definition.bindings) {
+        if (binding.control == control && binding.event == event) return binding.handler;
+    }
+    return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,226 @@
+// The clock window's handlers on the in-memory backend.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "about/about_window.h"
+#include "clock/clock_window.h"
+#include "double/fake_platform.h"
+#include "timetext/timetext.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+class ClockWindow : public testing::Test {
+protected:
+    void TearDown() override { about::aboutWindow.reset(); }
+
+    fake::FakeWindow& start() {
+        fake::FakeWindow& form = backend.start(clockwindow::form1());
+        backend.log.clear();
+        return form;
+    }
+    // One tick of Timer1, with its readings: the tick's own, then one per probe.
+    void tickAt(int hour, int minute, int second, int probeHour, int probeMinute,
+                int probeSecond) {
+        clock.push(2026, 12, 18, hour, minute, second, 400);
+        for (int probe = 0; probe < 4; ++probe) {
+            clock.push(2026, 12, 18, probeHour, probeMinute, probeSecond, 500);
+        }
+        backend.tick("Form1");
+    }
+    void tickAt(int hour, int minute, int second) {
+        tickAt(hour, minute, second, hour, minute, second);
+    }
+    long count(const std::string& entry) const {
+        return std::count(backend.log.begin(), backend.log.end(), entry);
+    }
+
+    fake::FakeBackend backend;
+    fake::ScriptedClock clock{&backend.log};
+};
+
+TEST_F(ClockWindow, StartsWithTheTableSettingsAndEmptyFields) {
+    fake::FakeWindow& form = start();
+    EXPECT_EQ(form.text("Text1"), "");
+    EXPECT_EQ(form.text("Text2"), "");
+    EXPECT_TRUE(form.visible("Text1"));
+    EXPECT_FALSE(form.visible("Text3"));
+    EXPECT_EQ(form.timesShown, 1);
+    EXPECT_FALSE(backend.exitStatus);
+}
+
+TEST_F(ClockWindow, ATickReadsOnceThenSetsDateTimeAndHiddenFieldInOrder) {
+    fake::FakeWindow& form = start();
+    tickAt(10, 20, 21);
+    EXPECT_THAT(backend.log,
+                ElementsAre("readNow", "Text2.setText 18.12.26", "Text1.setText 10:20:21",
+                            "Text3.setText 10:20:21", "readNow", "Text3.getText", "readNow",
+                            "Text3.getText", "readNow", "Text3.getText", "readNow",
+                            "Text3.getText"));
+    EXPECT_EQ(form.text("Text2"), "18.12.26");
+    EXPECT_EQ(form.text("Text1"), "10:20:21");
+    EXPECT_EQ(form.text("Text3"), "10:20:21");
+    EXPECT_EQ(form.fields<clockwindow::Form1Fields>().lastTick,
+              (timetext::Moment{2026, 12, 18, 10, 20, 21}));
+}
+
+TEST_F(ClockWindow, EveryTickSetsEveryFieldAlsoWhenUnchanged) {
+    start();
+    for (int i = 0; i < 3; ++i) tickAt(10, 20, 22);
+    EXPECT_EQ(count("Text2.setText 18.12.26"), 3);
+    EXPECT_EQ(count("Text1.setText 10:20:22"), 3);
+    EXPECT_EQ(count("Text3.setText 10:20:22"), 3);
+    EXPECT_FALSE(backend.exitStatus);
+}
+
+TEST_F(ClockWindow, TheStopRuleSeesBothVisibleFieldsAlreadySet) {
+    fake::FakeWindow& form = start();
+    std::vector<std::string> seen;  // the visible fields at each probe's reading
+    int reads = 0;
+    timetext::setClockSource([&] {
+        if (reads++ > 0) seen.push_back(form.text("Text2") + " " + form.text("Text1"));
+        return fake::localTime(2026, 12, 18, 10, 20, 21);
+    });
+    backend.tick("Form1");
+    EXPECT_THAT(seen, ElementsAre("18.12.26 10:20:21", "18.12.26 10:20:21", "18.12.26 10:20:21",
+                                  "18.12.26 10:20:21"));
+}
+
+struct Mark {
+    int second;
+    int probesRun;  // probes that ran, the matching one included
+};
+
+class QuarterMinute : public ClockWindow, public testing::WithParamInterface<Mark> {};
+
+TEST_P(QuarterMinute, EndsTheProgramAtTheMatchingProbe) {
+    fake::FakeWindow& form = start();
+    tickAt(10, 20, GetParam().second);
+    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_TRUE(backend.reports.empty());
+    EXPECT_EQ(count("Text3.getText"), GetParam().probesRun);
+    EXPECT_EQ(clock.reads, 1 + GetParam().probesRun);
+    // Nothing of the tick runs after the end, and the window is gone.
+    EXPECT_EQ(backend.log.back(), "endRun 0");
+    EXPECT_EQ(backend.window("Form1"), nullptr);
+    (void)form;
+    backend.tick("Form1");
+    EXPECT_EQ(backend.log.back(), "endRun 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, QuarterMinute,
+                         testing::Values(Mark{15, 1}, Mark{30, 2}, Mark{45, 3}, Mark{0, 4}),
+                         [](const auto& info) { return "Second" + std::to_string(info.param.second); });
+
+TEST_F(ClockWindow, RunsUntilTheFirstMarkATickWrites) {
+    fake::FakeWindow& form = start();
+    for (int second = 16; second < 30; ++second) {
+        tickAt(10, 20, second);
+        ASSERT_FALSE(backend.exitStatus) << "ended at second " << second;
+        ASSERT_EQ(form.text("Text1"), "10:20:" + std::to_string(second));
+    }
+    // Held-up ticks jump over seconds: 29 to 31 never shows 30, so the run goes on to 45.
+    tickAt(10, 20, 31);
+    EXPECT_FALSE(backend.exitStatus);
+    tickAt(10, 20, 45);
+    EXPECT_EQ(backend.exitStatus, 0);
+}
+
+TEST_F(ClockWindow, AClockSetToAnotherMinuteOrHourBeforeTheProbesGivesNoMatch) {
+    start();
+    tickAt(10, 20, 15, 10, 21, 15);  // minute moved on
+    tickAt(10, 20, 30, 11, 20, 30);  // hour moved on
+    tickAt(10, 20, 45, 10, 19, 45);  // set back a minute
+    EXPECT_FALSE(backend.exitStatus);
+    tickAt(10, 21, 0);  // the next mark a tick writes still ends it
+    EXPECT_EQ(backend.exitStatus, 0);
+}
+
+TEST_F(ClockWindow, MidnightChangesDateAndTimeInTheSameTickThenEnds) {
+    fake::FakeWindow& form = start();
+    clock.push(2026, 12, 31, 23, 59, 59, 900);
+    for (int probe = 0; probe < 4; ++probe) clock.push(2026, 12, 31, 23, 59, 59, 950);
+    backend.tick("Form1");
+    EXPECT_EQ(form.text("Text2"), "31.12.26");
+    EXPECT_EQ(form.text("Text1"), "23:59:59");
+    backend.log.clear();
+    clock.push(2027, 1, 1, 0, 0, 0, 50);
+    backend.tick("Form1");
+    EXPECT_THAT(std::vector(backend.log.begin(), backend.log.begin() + 4),
+                ElementsAre("readNow", "Text2.setText 01.01.27", "Text1.setText 00:00:00",
+                            "Text3.setText 00:00:00"));
+    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endedWindow("Form1")->text("Text2"), "01.01.27");
+}
+
+TEST_F(ClockWindow, TextTypedIntoAFieldIsReplacedByTheNextTick) {
+    fake::FakeWindow& form = start();
+    backend.type("Form1", "Text1", "not a time");
+    backend.type("Form1", "Text2", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
+    EXPECT_EQ(form.text("Text1"), "not a time");
+    tickAt(10, 20, 21);
+    EXPECT_EQ(form.text("Text1"), "10:20:21");
+    EXPECT_EQ(form.text("Text2"), "18.12.26");
+}
+
+TEST_F(ClockWindow, ExitEndsTheProgramWithStatusZero) {
+    start();
+    backend.click("Form1", "Exit");
+    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.openWindows(), 0u);
+    EXPECT_THAT(backend.log, ElementsAre("endRun 0"));
+}
+
+TEST_F(ClockWindow, ClosingTheWindowThroughItsFrameEndsTheProgramRunningNoCode) {
+    start();
+    backend.close("Form1");
+    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_TRUE(backend.log.empty());
+}
+
+struct Fault {
+    const char* operation;
+    const char* object;
+    int occurrence;
+    std::vector<std::string> keptTexts;  // Text2, Text1, Text3 after the failing tick
+};
+
+class FailingOperation : public ClockWindow, public testing::WithParamInterface<Fault> {};
+
+TEST_P(FailingOperation, IsReportedWithStatusObjectAndInterfaceAndEndsTheRun) {
+    const Fault& fault = GetParam();
+    start();
+    tickAt(10, 20, 16);
+    backend.failOn(fault.operation, platform::Status{0x80070057u}, fault.occurrence);
+    tickAt(10, 20, 17);
+    ASSERT_EQ(backend.reports.size(), 1u);
+    EXPECT_EQ(backend.reports[0], std::string("Run-time error 0x80070057\nObject: ") +
+                                      fault.object + "\nInterface: TextBox");
+    EXPECT_EQ(backend.exitStatus, platform::kErrorExitStatus);
+    fake::FakeWindow* form = backend.endedWindow("Form1");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ((std::vector{form->text("Text2"), form->text("Text1"), form->text("Text3")}),
+              fault.keptTexts);
+    // Nothing runs after the report.
+    const std::size_t logged = backend.log.size();
+    tickAt(10, 20, 18);
+    EXPECT_EQ(backend.log.size(), logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailingOperation,
+    testing::Values(Fault{"Text2.setText", "Text2", 1, {"18.12.26", "10:20:16", "10:20:16"}},
+                    Fault{"Text1.setText", "Text1", 1, {"18.12.26", "10:20:16", "10:20:16"}},
+                    Fault{"Text3.setText", "Text3", 1, {"18.12.26", "10:20:17", "10:20:16"}},
+                    Fault{"Text3.getText", "Text3", 1, {"18.12.26", "10:20:17", "10:20:17"}},
+                    Fault{"Text3.getText", "Text3", 4, {"18.12.26", "10:20:17", "10:20:17"}}),
+    [](const auto& info) {
+        std::string name = info.param.operation;
+        name.erase(name.find('.'), 1);
+        return name + "Call" + std::to_string(info.param.occurrence);
+    });
+
+}  // namespace

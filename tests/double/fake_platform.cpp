@@ -1,0 +1,227 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <ctime>
+#include <stdexcept>
+
+#include "timetext/timetext.h"
+
+namespace fake {
+
+using platform::ControlKind;
+using platform::Status;
+
+struct FakeWindow::Control final : platform::TextBox, platform::Label {
+    Control(FakeWindow& window, const platform::ControlDef& definition)
+        : window(window), definition(definition), text(definition.text) {}
+
+    Status setText(std::string_view value) override {
+        const Status status = window.backend_.perform(name() + ".setText", std::string(value));
+        if (status.failed()) return status;
+        text = value;
+        // The change event comes inside the set-text operation, before it returns.
+        platform::raise(platform::findHandler(window.definition_, definition.name,
+                                              platform::Event::Change),
+                        window);
+        return status;
+    }
+    Status getText(std::string& value) const override {
+        const Status status = window.backend_.perform(name() + ".getText");
+        if (!status.failed()) value = text;
+        return status;
+    }
+    Status setCaption(std::string_view value) override {
+        const Status status = window.backend_.perform(name() + ".setCaption", std::string(value));
+        if (!status.failed()) text = value;
+        return status;
+    }
+    std::string name() const { return std::string(definition.name); }
+
+    FakeWindow& window;
+    const platform::ControlDef& definition;
+    std::string text;
+};
+
+FakeWindow::FakeWindow(FakeBackend& backend, const platform::WindowDef& definition)
+    : backend_(backend), definition_(definition) {
+    for (const platform::ControlDef& control : definition.controls) {
+        controls_.emplace(std::string(control.name), std::make_unique<Control>(*this, control));
+    }
+    if (definition.newFields) fields_ = definition.newFields();
+}
+
+FakeWindow::Control& FakeWindow::control(std::string_view name, ControlKind kind) {
+    const auto found = controls_.find(name);
+    if (found == controls_.end() || found->second->definition.kind != kind) {
+        throw platform::RuntimeError(platform::kNoSuchControl, std::string(name), "Window");
+    }
+    return *found->second;
+}
+
+platform::TextBox& FakeWindow::textBox(std::string_view name) {
+    return control(name, ControlKind::TextBox);
+}
+
+platform::Label& FakeWindow::label(std::string_view name) {
+    return control(name, ControlKind::Label);
+}
+
+std::string FakeWindow::text(std::string_view name) const {
+    return controls_.find(name)->second->text;
+}
+
+bool FakeWindow::visible(std::string_view name) const {
+    return controls_.find(name)->second->definition.visible;
+}
+
+FakeBackend::FakeBackend() { platform::installBackend(this); }
+
+FakeBackend::~FakeBackend() {
+    for (auto& window : windows_) {
+        if (window->form) window->form->window = nullptr;
+    }
+    platform::installBackend(nullptr);
+}
+
+void FakeBackend::failOn(std::string operation, Status status, int occurrence) {
+    failures_.push_back({std::move(operation), status, occurrence});
+}
+
+Status FakeBackend::perform(const std::string& operation, const std::string& detail) {
+    log.push_back(detail.empty() ? operation : operation + " " + detail);
+    for (auto failure = failures_.begin(); failure != failures_.end(); ++failure) {
+        if (failure->operation == operation && --failure->remaining == 0) {
+            const Status status = failure->status;
+            failures_.erase(failure);
+            return status;
+        }
+    }
+    return platform::kOk;
+}
+
+FakeWindow& FakeBackend::start(const platform::WindowDef& definition) {
+    platform::showStartupWindow(definition, startup_);
+    FakeWindow* shown = window(definition.name);
+    if (!shown) throw std::logic_error("start-up window not shown");
+    return *shown;
+}
+
+FakeWindow* FakeBackend::window(std::string_view name) {
+    for (auto& window : windows_) {
+        if (window->name() == name) return window.get();
+    }
+    return nullptr;
+}
+
+FakeWindow* FakeBackend::endedWindow(std::string_view name) {
+    for (auto& window : ended_) {
+        if (window->name() == name) return window.get();
+    }
+    return nullptr;
+}
+
+FakeWindow& FakeBackend::build(FakeForm& form, const platform::WindowDef& definition) {
+    windows_.push_back(std::make_unique<FakeWindow>(*this, definition));
+    windows_.back()->form = &form;
+    return *windows_.back();
+}
+
+void FakeBackend::destroy(FakeWindow& window) {
+    if (window.form) window.form->window = nullptr;
+    std::erase_if(windows_, [&](const auto& held) { return held.get() == &window; });
+    if (windows_.empty() && !exitStatus) exitStatus = 0;  // the last window closed
+}
+
+void FakeBackend::tick(std::string_view name, std::string_view timer) {
+    if (FakeWindow* shown = window(name)) {
+        platform::dispatch(
+            platform::findHandler(shown->definition(), timer, platform::Event::Tick), *shown);
+    }
+}
+
+void FakeBackend::click(std::string_view name, std::string_view control) {
+    if (FakeWindow* shown = window(name)) {
+        platform::dispatch(
+            platform::findHandler(shown->definition(), control, platform::Event::Click), *shown);
+    }
+}
+
+void FakeBackend::type(std::string_view name, std::string_view box, std::string_view text) {
+    // The user's edit, not an operation of the program: stored as it is, then the change event.
+    FakeWindow* shown = window(name);
+    if (!shown || platform::runEnded()) return;
+    shown->control(box, ControlKind::TextBox).text = text;
+    platform::dispatch(platform::findHandler(shown->definition(), box, platform::Event::Change),
+                       *shown);
+}
+
+void FakeBackend::close(std::string_view name) {
+    if (FakeWindow* shown = window(name)) destroy(*shown);
+}
+
+std::unique_ptr<platform::Form> FakeBackend::createForm(const platform::WindowDef& definition) {
+    log.push_back(std::string(definition.name) + ".create");
+    return std::make_unique<FakeForm>(*this, definition);
+}
+
+void FakeBackend::reportError(const std::string& message) { reports.push_back(message); }
+
+void FakeBackend::endRun(int status) {
+    log.push_back("endRun " + std::to_string(status));
+    exitStatus = status;
+    // Gone from the screen, kept to be looked at.
+    for (auto& window : windows_) {
+        if (window->form) window->form->window = nullptr;
+        window->form = nullptr;
+        ended_.push_back(std::move(window));
+    }
+    windows_.clear();
+}
+
+FakeForm::~FakeForm() {
+    if (window) window->form = nullptr;
+}
+
+Status FakeForm::show() {
+    const Status status = backend_.perform(std::string(definition_.name) + ".show");
+    if (status.failed()) return status;
+    if (!window) window = &backend_.build(*this, definition_);
+    ++window->timesShown;
+    return status;
+}
+
+ScriptedClock::ScriptedClock(std::vector<std::string>* log) : log_(log) {
+    timetext::setClockSource([this] {
+        ++reads;
+        if (log_) log_->push_back("readNow");
+        if (!readings_.empty()) {
+            last_ = readings_.front();
+            readings_.pop_front();
+        }
+        if (!last_) throw std::logic_error("the scripted clock has no reading");
+        return *last_;
+    });
+}
+
+ScriptedClock::~ScriptedClock() { timetext::setClockSource(nullptr); }
+
+void ScriptedClock::push(int year, int month, int day, int hour, int minute, int second,
+                         int millis) {
+    push(localTime(year, month, day, hour, minute, second, millis));
+}
+
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
+                                                int second, int millis) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&local)) +
+           std::chrono::milliseconds(millis);
+}
+
+}  // namespace fake

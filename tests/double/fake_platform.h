@@ -1,0 +1,135 @@
+#pragma once
+
+// An in-memory backend: windows built from the real definitions, every operation recorded in
+// order, a failing status injectable into any one of them, and a scripted clock.
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace fake {
+
+class FakeBackend;
+class FakeForm;
+
+class FakeWindow final : public platform::Window {
+public:
+    FakeWindow(FakeBackend& backend, const platform::WindowDef& definition);
+
+    std::string_view name() const override { return definition_.name; }
+    platform::TextBox& textBox(std::string_view name) override;
+    platform::Label& label(std::string_view name) override;
+
+    // What the user sees.
+    std::string text(std::string_view control) const;
+    bool visible(std::string_view control) const;
+    int timesShown = 0;
+
+    const platform::WindowDef& definition() const { return definition_; }
+    FakeForm* form = nullptr;
+
+protected:
+    std::any& fieldsStorage() override { return fields_; }
+
+private:
+    friend class FakeBackend;
+    struct Control;
+    Control& control(std::string_view name, platform::ControlKind kind);
+
+    FakeBackend& backend_;
+    const platform::WindowDef& definition_;
+    std::map<std::string, std::unique_ptr<Control>, std::less<>> controls_;
+    std::any fields_;
+};
+
+class FakeBackend final : public platform::Backend {
+public:
+    FakeBackend();   // installs itself
+    ~FakeBackend() override;
+
+    // Recorded operations, e.g. "readNow", "Text2.setText 05.01.04", "Text3.getText".
+    std::vector<std::string> log;
+    std::vector<std::string> reports;
+    std::optional<int> exitStatus;  // set when the run has ended
+
+    // The occurrence-th next call of an operation ("Text3.getText", "Form2.show") fails.
+    void failOn(std::string operation, platform::Status status = platform::kFail,
+                int occurrence = 1);
+
+    // Builds and shows the start-up window as main does.
+    FakeWindow& start(const platform::WindowDef& definition);
+    // The window of that name on screen, or nullptr.
+    FakeWindow* window(std::string_view name);
+    // The window of that name as it was when the run ended it, or nullptr.
+    FakeWindow* endedWindow(std::string_view name);
+    std::size_t openWindows() const { return windows_.size(); }
+
+    // Events, as the event loop delivers them.
+    void tick(std::string_view window, std::string_view timer = "Timer1");
+    void click(std::string_view window, std::string_view control);
+    void type(std::string_view window, std::string_view box, std::string_view text);
+    void close(std::string_view window);  // through the frame: no program code runs
+
+    // The backend side.
+    std::unique_ptr<platform::Form> createForm(const platform::WindowDef& definition) override;
+    void reportError(const std::string& message) override;
+    void endRun(int exitStatus) override;
+
+    // Records the operation; the failing status if one was injected into it, else kOk.
+    platform::Status perform(const std::string& operation, const std::string& detail = {});
+    FakeWindow& build(FakeForm& form, const platform::WindowDef& definition);
+    void destroy(FakeWindow& window);
+
+private:
+    struct Failure {
+        std::string operation;
+        platform::Status status;
+        int remaining;
+    };
+    std::vector<Failure> failures_;
+    std::vector<std::unique_ptr<FakeWindow>> windows_;
+    std::vector<std::unique_ptr<FakeWindow>> ended_;
+    std::unique_ptr<platform::Form> startup_;
+};
+
+class FakeForm final : public platform::Form {
+public:
+    FakeForm(FakeBackend& backend, const platform::WindowDef& definition)
+        : backend_(backend), definition_(definition) {}
+    ~FakeForm() override;
+    platform::Status show() override;
+
+    FakeWindow* window = nullptr;
+
+private:
+    FakeBackend& backend_;
+    const platform::WindowDef& definition_;
+};
+
+// Scripted readings of the system clock, in order; once they run out, the last one repeats. Each reading is
+// recorded as "readNow" in the log given.
+class ScriptedClock {
+public:
+    explicit ScriptedClock(std::vector<std::string>* log = nullptr);
+    ~ScriptedClock();
+    void push(std::chrono::system_clock::time_point instant) { readings_.push_back(instant); }
+    // A local wall-clock time, in the process's time zone.
+    void push(int year, int month, int day, int hour, int minute, int second, int millis = 0);
+    int reads = 0;
+
+private:
+    std::deque<std::chrono::system_clock::time_point> readings_;
+    std::optional<std::chrono::system_clock::time_point> last_;
+    std::vector<std::string>* log_;
+};
+
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
+                                                int second, int millis = 0);
+
+}  // namespace fake

@@ -1,0 +1,85 @@
+#include "timetext/timetext.h"
+
+#include <ctime>
+#include <utility>
+
+namespace timetext {
+
+namespace {
+
+ClockSource& clockSource() {
+    static ClockSource source;
+    return source;
+}
+
+void appendTwoDigits(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+ClockSource setClockSource(ClockSource source) {
+    return std::exchange(clockSource(), std::move(source));
+}
+
+Moment toLocalMoment(std::chrono::system_clock::time_point instant) {
+    // floor, not a plain cast: 9:07:03.95 is still 9:07:03, before 1970 too.
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(instant);
+    const std::time_t t = std::chrono::system_clock::to_time_t(seconds);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    return Moment{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+Moment readNow() {
+    const ClockSource& source = clockSource();
+    return toLocalMoment(source ? source() : std::chrono::system_clock::now());
+}
+
+std::string formatMoment(const Moment& moment, std::string_view pattern,
+                         std::string_view timeSeparator) {
+    std::string out;
+    out.reserve(pattern.size() + 4);
+    bool afterHour = false;  // "mm" is the minute when the nearest token before it is "hh"
+    for (std::size_t i = 0; i < pattern.size();) {
+        const std::string_view rest = pattern.substr(i);
+        if (rest.starts_with("dd")) {
+            appendTwoDigits(out, moment.day);
+            afterHour = false;
+        } else if (rest.starts_with("mm")) {
+            appendTwoDigits(out, afterHour ? moment.minute : moment.month);
+            afterHour = false;
+        } else if (rest.starts_with("yy")) {
+            appendTwoDigits(out, moment.year % 100);
+            afterHour = false;
+        } else if (rest.starts_with("hh")) {
+            appendTwoDigits(out, moment.hour);
+            afterHour = true;
+        } else if (rest.starts_with("ss")) {
+            appendTwoDigits(out, moment.second);
+            afterHour = false;
+        } else {
+            if (rest.front() == ':') {
+                out += timeSeparator;
+            } else {
+                out += rest.front();
+            }
+            ++i;
+            continue;
+        }
+        i += 2;
+    }
+    return out;
+}
+
+std::string formatMoment(const Moment& moment, std::string_view pattern) {
+    return formatMoment(moment, pattern, localeTimeSeparator());
+}
+
+}  // namespace timetext

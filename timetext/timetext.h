@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "timetext/moment.h"
+
+namespace timetext {
+
+// The current local date and time; the fraction of the second is dropped.
+Moment readNow();
+
+// Lays the moment out by pattern: dd, mm (minute after an hh, month otherwise), yy, hh (00..23),
+// ss; ':' is the locale's time separator; every other character is copied unchanged.
+std::string formatMoment(const Moment& moment, std::string_view pattern);
+std::string formatMoment(const Moment& moment, std::string_view pattern,
+                         std::string_view timeSeparator);
+
+// The time separator of the user's locale settings, read once and then kept.
+const std::string& localeTimeSeparator();
+
+// The literal that follows the hour in a strftime time format ("%H.%M" gives "."); "" if none.
+std::string separatorOfTimeFormat(std::string_view format);
+
+// The seam readNow reads the system clock through; tests put a scripted clock here.
+// An empty function restores the system clock. Returns the previous source.
+using ClockSource = std::function<std::chrono::system_clock::time_point()>;
+ClockSource setClockSource(ClockSource source);
+
+// Local wall-clock time of an instant, to the whole second (truncated).
+Moment toLocalMoment(std::chrono::system_clock::time_point instant);
+
+}  // namespace timetext
