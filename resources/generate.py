@@ -9,7 +9,6 @@ checked-in outputs and never runs Python.
 
 import math
 import os
-import random
 import struct
 
 from PIL import Image, ImageDraw, ImageFilter
@@ -41,7 +40,7 @@ TRANSPARENT = None  # a pixel left out by the AND mask
 
 # Letters used by the hand-drawn pixel maps below.
 KEY = {'.': TRANSPARENT, 'K': BLACK, 'g': DGREY, 'l': LGREY,
-       'R': RED, 'r': 1, 'W': WHITE}
+       'R': RED, 'W': WHITE}
 
 
 def out(name):
@@ -171,7 +170,8 @@ def clock_face(size):
                                              second[0], second[1]) < 0.5):
                         red += 1
                     elif (segment_distance(qx, qy, c, c, *hour) < hw * 1.35
-                          or segment_distance(qx, qy, c, c, *minute) < hw * 1.1):
+                          or segment_distance(qx, qy, c, c, *minute)
+                          < hw * 1.1):
                         hand += 1
             if inside < ss * ss / 2:
                 row.append(TRANSPARENT)
@@ -188,7 +188,7 @@ def clock_face(size):
 
 
 # At 16 px the supersampled dial blurs into grey, so this one is drawn by
-# hand: 15 px dial centred on a pixel, 1 px hands, the eight small marks
+# hand: 15 px dial centred on a pixel, thin hands, the eight small marks
 # in dark grey so they don't crowd the hands.
 CLOCK_16 = from_map([
     '.....KKKKK......',
@@ -218,7 +218,8 @@ RED_CELLS = {(0, 0), (1, 2), (2, 1)}
 def grid(size):
     # (square, pitch, shadow offset) picked per size so the squares stay
     # whole pixels and the gaps never vanish.
-    square, pitch, shadow = {32: (8, 10, 2), 16: (4, 5, 1), 14: (3, 4, 1)}[size]
+    square, pitch, shadow = {32: (8, 10, 2), 16: (4, 5, 1),
+                             14: (3, 4, 1)}[size]
     span = 2 * pitch + square + shadow
     start = (size - span) // 2 + (size - span) % 2
     px = [[TRANSPARENT] * size for _ in range(size)]
@@ -287,7 +288,8 @@ def about_picture():
     land = Image.new('L', (W, H))
     ld = ImageDraw.Draw(land)
     for poly in (
-        [(-9, -10), (-3, -12), (1, -8), (-2, -4), (-5, 1), (-7, -3), (-11, -5)],
+        [(-9, -10), (-3, -12), (1, -8), (-2, -4), (-5, 1), (-7, -3),
+         (-11, -5)],
         [(-4, 2), (0, 3), (1, 8), (-2, 12), (-4, 7)],
         [(3, -11), (10, -9), (12, -4), (8, -2), (5, -5), (3, -7)],
         [(5, 0), (10, 1), (11, 6), (7, 8), (5, 4)],
@@ -331,8 +333,9 @@ def about_picture():
     d.rounded_rectangle([lx0, ly0, lx1, ly1], radius=S, fill=(60, 64, 72))
     vgradient(d, (lx0 + 2 * S, ly0 + 2 * S, lx1 - 2 * S, ly1 - S),
               (40, 110, 200), (150, 210, 245))
-    # Some windows on the screen so it reads as a working display.
-    for i, col in enumerate([(255, 220, 90), (120, 220, 120), (240, 120, 100)]):
+    # Desktop icons and a couple of windows, so it reads as a live screen.
+    icons = [(255, 220, 90), (120, 220, 120), (240, 120, 100)]
+    for i, col in enumerate(icons):
         d.rectangle([lx0 + 3 * S, (41 + 4 * i) * S, lx0 + 5 * S,
                      (43 + 4 * i) * S], fill=col, outline=(255, 255, 255))
     d.rectangle([10 * S, 40 * S, 23 * S, 50 * S], fill=(245, 245, 250),
@@ -345,7 +348,8 @@ def about_picture():
                 outline=(140, 100, 40))
     d.ellipse([28 * S, 46 * S, 35 * S, 53 * S], fill=(255, 255, 255),
               outline=(40, 40, 40), width=2)
-    d.line([(31.5 * S, 49.5 * S), (31.5 * S, 47 * S)], fill=(0, 0, 0), width=2)
+    d.line([(31.5 * S, 49.5 * S), (31.5 * S, 47 * S)], fill=(0, 0, 0),
+           width=2)
     d.line([(31.5 * S, 49.5 * S), (33.5 * S, 49.5 * S)], fill=(0, 0, 0),
            width=2)
     d.rectangle([lx0 + 2 * S, ly1 - 3 * S, lx1 - 2 * S, ly1 - S],
@@ -388,17 +392,12 @@ def about_picture():
     d.line([(px0 + 4 * S, py0 + 1.5 * S), (px0 + 7 * S, py0 + 1.5 * S)],
            fill=(100, 100, 110), width=2)
 
-    small = im.resize((60, 70), Image.LANCZOS)
-    # A faint fixed-seed grain keeps the flat areas from looking plastic.
-    rnd = random.Random(1234)
-    small.putdata([tuple(max(0, min(255, v + n)) for v in p)
-                   for p in small.getdata()
-                   for n in [rnd.randint(-GRAIN, GRAIN)]])
-    return small
+    return im.resize((60, 70), Image.LANCZOS)
 
 
-GRAIN = 3
-ABOUT_QUALITY = 95
+# Full quality with 4:4:4 chroma: the picture is tiny, and the thin
+# coloured lines on the globe and screen smear at lower settings.
+ABOUT_QUALITY = 100
 
 
 def main():
