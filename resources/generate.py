@@ -239,7 +239,7 @@ def grid(size):
     return px
 
 
-# --- About picture ------------------------------------------------------------
+# --- About picture ----------------------------------------------------------
 
 def lerp(a, b, t):
     return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
