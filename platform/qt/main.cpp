@@ -1,0 +1,17 @@
+// The program's entry: the start-up window, shown, and the event loop.
+#include <QApplication>
+
+#include "platform/qt/qt_backend.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("clock"));
+    QApplication::setDesktopFileName(QStringLiteral("clock"));
+    platform::qt::QtBackend backend;
+    platform::installBackend(&backend);
+    std::unique_ptr<platform::Form> startup;
+    if (!platform::showStartupWindow(platform::startupWindow(), startup)) {
+        return backend.exitStatus();
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,317 @@
+#include "platform/qt/qt_backend.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QIcon>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/contrast.h"
+
+// The pictures are built into this static library; nothing else would pull them in.
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
+namespace platform::qt {
+
+namespace {
+
+// The object a handler's operation reached has gone: its window was closed meanwhile.
+constexpr Status kDisconnected{0x80010108u};
+
+QtBackend* installedBackend = nullptr;
+
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Rgb toRgb(const QColor& colour) {
+    return Rgb{static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+               static_cast<std::uint8_t>(colour.blue())};
+}
+
+std::optional<QColor> colorOf(const Color& colour, const QPalette& palette) {
+    if (const auto* system = std::get_if<SystemColor>(&colour)) {
+        return systemColor(system->index, palette);
+    }
+    if (const auto* rgb = std::get_if<Rgb>(&colour)) return QColor(rgb->red, rgb->green, rgb->blue);
+    return std::nullopt;
+}
+
+QFont toQFont(const Font& font) {
+    QFont qfont(chooseFamily(font));
+    qfont.setPointSizeF(font.points);
+    qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+    qfont.setItalic(font.italic);
+    qfont.setUnderline(font.underline);
+    qfont.setStrikeOut(font.strikeOut);
+    return qfont;
+}
+
+QIcon iconOf(std::string_view name) {
+    QIcon icon;
+    for (const int size : {14, 16, 32}) {
+        const QString file = QStringLiteral(":/icons/%1-%2.png").arg(toQString(name)).arg(size);
+        if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+    }
+    return icon;
+}
+
+// A label whose click (press and release on it) reaches the program.
+class ClickableLabel final : public QLabel {
+public:
+    ClickableLabel(QWidget* parent, std::function<void()> onClick)
+        : QLabel(parent), onClick_(std::move(onClick)) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            onClick_();
+        }
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+}  // namespace
+
+int twipsToPixels(int twips, double logicalDpi) {
+    return static_cast<int>(std::lround(twips * logicalDpi / 1440.0));
+}
+
+QtTextBox::QtTextBox(QtWindow& window, const ControlDef& definition)
+    : window_(window), definition_(definition), edit_(new QLineEdit(window.centralWidget())) {
+    edit_->setObjectName(toQString(definition.name));
+    edit_->setText(toQString(definition.text));
+    // Only the user's edits come through here; the program's own raise the event in setText.
+    QObject::connect(edit_, &QLineEdit::textEdited, edit_,
+                     [this] { window_.deliver(definition_.name, Event::Change); });
+}
+
+Status QtTextBox::setText(std::string_view text) {
+    if (!edit_) return kDisconnected;
+    edit_->setText(toQString(text));
+    raise(findHandler(window_.definition(), definition_.name, Event::Change), window_);
+    return kOk;
+}
+
+Status QtTextBox::getText(std::string& text) const {
+    if (!edit_) return kDisconnected;
+    text = edit_->text().toStdString();
+    return kOk;
+}
+
+QtLabel::QtLabel(QtWindow& window, const ControlDef& definition)
+    : label_(new ClickableLabel(window.centralWidget(), [&window, name = definition.name] {
+          window.deliver(name, Event::Click);
+      })) {
+    label_->setObjectName(toQString(definition.name));
+    label_->setText(toQString(definition.text));
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+Status QtLabel::setCaption(std::string_view caption) {
+    if (!label_) return kDisconnected;
+    label_->setText(toQString(caption));
+    return kOk;
+}
+
+QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
+    : definition_(definition), dpi_(logicalDpi) {
+    setAttribute(Qt::WA_DeleteOnClose);  // closed through the frame: gone, with its controls
+    setObjectName(toQString(definition.name));
+    setWindowTitle(toQString(definition.caption));
+    setWindowIcon(iconOf(definition.icon));
+    if (definition.newFields) fields_ = definition.newFields();
+
+    for (const MenuItemDef& item : definition.menu) {
+        QAction* action = menuBar()->addAction(toQString(item.caption));
+        action->setObjectName(toQString(item.name));
+        connect(action, &QAction::triggered, this,
+                [this, name = item.name] { deliver(name, Event::Click); });
+    }
+    if (definition.menu.empty()) menuBar()->hide();
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const ControlDef& control : definition.controls) {
+        const QRect geometry(pixels(control.twips.left), pixels(control.twips.top),
+                             pixels(control.twips.width), pixels(control.twips.height));
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+            case ControlKind::TextBox: {
+                auto box = std::make_unique<QtTextBox>(*this, control);
+                widget = box->widget();
+                textBoxes_.emplace(std::string(control.name), std::move(box));
+                break;
+            }
+            case ControlKind::Label: {
+                auto label = std::make_unique<QtLabel>(*this, control);
+                widget = label->widget();
+                widget->setFocusPolicy(Qt::NoFocus);
+                labels_.emplace(std::string(control.name), std::move(label));
+                break;
+            }
+            case ControlKind::Image: {
+                auto* image = new QLabel(client);
+                image->setObjectName(toQString(control.name));
+                // Drawn at its own size from its top-left corner, never stretched.
+                image->setPixmap(QPixmap(QStringLiteral(":/pictures/%1.jpg").arg(toQString(control.picture))));
+                image->setScaledContents(false);
+                image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                image->setFrameShape(QFrame::NoFrame);
+                image->setFocusPolicy(Qt::NoFocus);
+                widget = image;
+                break;
+            }
+            case ControlKind::Timer: {
+                auto* timer = new QTimer(this);
+                timer->setObjectName(toQString(control.name));
+                timer->setTimerType(Qt::PreciseTimer);
+                timer->setInterval(control.intervalMs);
+                connect(timer, &QTimer::timeout, this,
+                        [this, name = control.name] { deliver(name, Event::Tick); });
+                timers_.push_back(timer);
+                timer->start();  // runs from the window's creation
+                continue;
+            }
+        }
+        widget->setGeometry(geometry);
+        if (control.font) widget->setFont(toQFont(*control.font));
+        widget->setVisible(control.visible);
+        if (control.tabIndex >= 0 && widget->focusPolicy() != Qt::NoFocus) {
+            tabOrder.emplace_back(control.tabIndex, widget);
+        }
+    }
+    std::sort(tabOrder.begin(), tabOrder.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
+        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    }
+    applyColors();
+
+    // The client area lies below the menu bar.
+    const int menuHeight = menuBar()->isVisibleTo(this) ? menuBar()->sizeHint().height() : 0;
+    resize(pixels(definition.clientWidth), pixels(definition.clientHeight) + menuHeight);
+}
+
+void QtWindow::applyColors() {
+    const QPalette scheme = QApplication::palette();
+    if (const auto background = colorOf(definition_.background, scheme)) {
+        QPalette palette = centralWidget()->palette();
+        palette.setColor(QPalette::Window, *background);
+        centralWidget()->setPalette(palette);
+        centralWidget()->setAutoFillBackground(true);
+    }
+    for (const ControlDef& control : definition_.controls) {
+        const auto background = colorOf(control.background, scheme);
+        if (control.kind != ControlKind::Label || !background) continue;
+        QLabel* label = labels_.at(std::string(control.name))->widget();
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, *background);
+        const Rgb text = readableTextColor(toRgb(scheme.color(QPalette::WindowText)), toRgb(*background));
+        palette.setColor(QPalette::WindowText, QColor(text.red, text.green, text.blue));
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+    }
+}
+
+void QtWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // System colours follow the user's colour scheme.
+    if (event->type() == QEvent::ApplicationPaletteChange) applyColors();
+}
+
+TextBox& QtWindow::textBox(std::string_view name) {
+    const auto found = textBoxes_.find(name);
+    if (found == textBoxes_.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
+    return *found->second;
+}
+
+Label& QtWindow::label(std::string_view name) {
+    const auto found = labels_.find(name);
+    if (found == labels_.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
+    return *found->second;
+}
+
+void QtWindow::deliver(std::string_view control, Event event) {
+    dispatch(findHandler(definition_, control, event), *this);
+}
+
+void QtWindow::stopTimers() {
+    for (QTimer* timer : timers_) timer->stop();
+}
+
+Status QtForm::show() {
+    if (!window_) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        window_ = new QtWindow(definition_, screen ? screen->logicalDotsPerInch() : 96.0);
+        if (QtBackend* backend = QtBackend::current()) backend->adopt(window_);
+        if (definition_.startPosition == StartPosition::CenterScreen && screen) {
+            QRect frame = window_->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window_->move(frame.topLeft());
+        }
+        window_->show();
+        return kOk;
+    }
+    // Already open: bring the same window forward, restored if minimised.
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    return kOk;
+}
+
+QtBackend::QtBackend() {
+    initResources();
+    installedBackend = this;
+}
+
+QtBackend::~QtBackend() {
+    for (const QPointer<QtWindow>& window : windows_) delete window.data();
+    if (installedBackend == this) installedBackend = nullptr;
+}
+
+QtBackend* QtBackend::current() { return installedBackend; }
+
+std::unique_ptr<Form> QtBackend::createForm(const WindowDef& definition) {
+    return std::make_unique<QtForm>(definition);
+}
+
+void QtBackend::reportError(const std::string& message) {
+    for (const QPointer<QtWindow>& window : windows_) {
+        if (window) window->stopTimers();
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Clock"), toQString(message),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("runtimeError"));
+    box.exec();
+}
+
+void QtBackend::endRun(int exitStatus) {
+    exitStatus_ = exitStatus;
+    // Every window goes at once; deleting them waits until the handler has left them.
+    for (const QPointer<QtWindow>& window : windows_) {
+        if (!window) continue;
+        window->stopTimers();
+        window->hide();
+        window->deleteLater();
+    }
+    QCoreApplication::exit(exitStatus);
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,112 @@
+#pragma once
+
+// The layer on Qt 6 Widgets.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform::qt {
+
+class QtWindow;
+
+// The pixels of a length in twips on a screen of this logical DPI.
+int twipsToPixels(int twips, double logicalDpi);
+
+// The colour Qt's palette gives for a window system colour number.
+QColor systemColor(int index, const QPalette& palette);
+
+// The installed family a font asks for: its typeface, else a script face with the font's
+// character set, else the default face.
+QString chooseFamily(const Font& font);
+
+class QtTextBox final : public TextBox {
+public:
+    QtTextBox(QtWindow& window, const ControlDef& definition);
+    Status setText(std::string_view text) override;
+    Status getText(std::string& text) const override;
+    QLineEdit* widget() const { return edit_; }
+
+private:
+    QtWindow& window_;
+    const ControlDef& definition_;
+    QPointer<QLineEdit> edit_;
+};
+
+class QtLabel final : public Label {
+public:
+    QtLabel(QtWindow& window, const ControlDef& definition);
+    Status setCaption(std::string_view caption) override;
+    QLabel* widget() const { return label_; }
+
+private:
+    QPointer<QLabel> label_;
+};
+
+class QtWindow final : public QMainWindow, public Window {
+public:
+    QtWindow(const WindowDef& definition, double logicalDpi);
+
+    std::string_view name() const override { return definition_.name; }
+    TextBox& textBox(std::string_view name) override;
+    Label& label(std::string_view name) override;
+
+    const WindowDef& definition() const { return definition_; }
+    int pixels(int twips) const { return twipsToPixels(twips, dpi_); }
+    // Runs the handler bound to this event of a control, if any.
+    void deliver(std::string_view control, Event event);
+    void stopTimers();
+
+protected:
+    std::any& fieldsStorage() override { return fields_; }
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColors();
+
+    const WindowDef& definition_;
+    double dpi_;
+    std::map<std::string, std::unique_ptr<QtTextBox>, std::less<>> textBoxes_;
+    std::map<std::string, std::unique_ptr<QtLabel>, std::less<>> labels_;
+    std::vector<QTimer*> timers_;
+    std::any fields_;
+};
+
+class QtForm final : public Form {
+public:
+    explicit QtForm(const WindowDef& definition) : definition_(definition) {}
+    Status show() override;
+    QtWindow* window() const { return window_; }
+
+private:
+    const WindowDef& definition_;
+    QPointer<QtWindow> window_;  // null until built, and again once the user closes it
+};
+
+class QtBackend final : public Backend {
+public:
+    QtBackend();
+    ~QtBackend() override;
+
+    std::unique_ptr<Form> createForm(const WindowDef& definition) override;
+    void reportError(const std::string& message) override;
+    void endRun(int exitStatus) override;
+
+    int exitStatus() const { return exitStatus_; }
+    static QtBackend* current();
+    void adopt(QtWindow* window) { windows_.emplace_back(window); }
+
+private:
+    std::vector<QPointer<QtWindow>> windows_;
+    int exitStatus_ = 0;
+};
+
+}  // namespace platform::qt
