@@ -1,6 +1,7 @@
 #include "platform/qt/qt_backend.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
 #include <QIcon>
@@ -190,7 +191,12 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
             }
         }
         widget->setGeometry(geometry);
-        if (control.font) widget->setFont(toQFont(*control.font));
+        if (control.font) {
+            widget->setFont(toQFont(*control.font));
+            // Qt has no character sets; the request stays on the widget, to be looked at.
+            widget->setProperty("typeface", toQString(control.font->typeface));
+            widget->setProperty("charset", control.font->charset);
+        }
         widget->setVisible(control.visible);
         if (control.tabIndex >= 0 && widget->focusPolicy() != Qt::NoFocus) {
             tabOrder.emplace_back(control.tabIndex, widget);
@@ -229,6 +235,12 @@ void QtWindow::applyColors() {
     }
 }
 
+void QtWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    closed_ = event->isAccepted();
+    if (closed_) stopTimers();
+}
+
 void QtWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // System colours follow the user's colour scheme.
@@ -256,7 +268,7 @@ void QtWindow::stopTimers() {
 }
 
 Status QtForm::show() {
-    if (!window_) {
+    if (!window_ || window_->closed()) {
         QScreen* screen = QGuiApplication::primaryScreen();
         window_ = new QtWindow(definition_, screen ? screen->logicalDotsPerInch() : 96.0);
         if (QtBackend* backend = QtBackend::current()) backend->adopt(window_);

@@ -64,8 +64,11 @@ public:
     // Runs the handler bound to this event of a control, if any.
     void deliver(std::string_view control, Event event);
     void stopTimers();
+    // Closed by the user; the deletion that follows may come later.
+    bool closed() const { return closed_; }
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     std::any& fieldsStorage() override { return fields_; }
     void changeEvent(QEvent* event) override;
 
@@ -78,6 +81,7 @@ private:
     std::map<std::string, std::unique_ptr<QtLabel>, std::less<>> labels_;
     std::vector<QTimer*> timers_;
     std::any fields_;
+    bool closed_ = false;
 };
 
 class QtForm final : public Form {

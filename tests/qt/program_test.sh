@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The built program on a real X server: it ends by itself at the quarter-minute mark, and
+# "Exit" clicked with the mouse ends it with status 0. Run under xvfb-run.
+set -u
+clock=$1
+failures=0
+passes=0
+
+check() {  # name, expected, actual
+    if [ "$2" = "$3" ]; then
+        passes=$((passes + 1)); echo "ok   $1"
+    else
+        failures=$((failures + 1)); echo "FAIL $1: expected $2, got $3"
+    fi
+}
+
+# Starts the clock with its clock set to second $1 of the current minute; prints its status and
+# how many seconds it ran.
+run_from_second() {
+    local start=$SECONDS
+    FAKETIME_DONT_FAKE_MONOTONIC=1 timeout 20 faketime "$(date '+%Y-%m-%d %H:%M'):$1" "$clock" 2>/dev/null
+    local status=$?
+    echo "$status $((SECONDS - start))"
+}
+
+for case in "14 0 2" "29 0 2" "44 0 2" "59 0 2"; do
+    read -r second status most <<<"$case"
+    read -r got took <<<"$(run_from_second "$second")"
+    check "started at second $second: ends with status $status" "$status" "$got"
+    check "started at second $second: ends within $most s" yes "$([ "$took" -le "$most" ] && echo yes || echo "no ($took s)")"
+done
+
+# Started at second 1, it would run 14 s; "Exit" ends it at once.
+FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$(date '+%Y-%m-%d %H:%M'):01" "$clock" 2>/dev/null &
+pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
+check "the clock window appears" yes "$([ -n "$window" ] && echo yes || echo no)"
+if [ -n "$window" ]; then
+    xdotool mousemove --window "$window" 12 8 click 1  # the first menu item, "Exit"
+fi
+start=$SECONDS
+timeout 5 tail --pid=$pid -f /dev/null
+wait $pid
+check "Exit ends the program with status 0" 0 $?
+check "Exit ends it at once" yes "$([ $((SECONDS - start)) -le 2 ] && echo yes || echo no)"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,362 @@
+// Both windows on real Qt widgets: the offscreen platform, and a real X server under Xvfb.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "about/about_window.h"
+#include "clock/clock_window.h"
+#include "double/fake_platform.h"
+#include "platform/contrast.h"
+#include "platform/qt/qt_backend.h"
+
+namespace {
+
+using platform::qt::QtWindow;
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QWidget* shownWindow(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == name && widget->isVisible()) return widget;
+    }
+    return nullptr;
+}
+
+int shownWindows(const QString& name) {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        count += widget->objectName() == name && widget->isVisible();
+    }
+    return count;
+}
+
+class Widgets : public testing::Test {
+protected:
+    void SetUp() override { platform::installBackend(&backend); }
+    void TearDown() override {
+        about::aboutWindow.reset();
+        QApplication::setPalette(QPalette());
+    }
+
+    double dpi() const { return QGuiApplication::primaryScreen()->logicalDotsPerInch(); }
+    int px(int twips) const { return platform::qt::twipsToPixels(twips, dpi()); }
+    QRect pxRect(int left, int top, int width, int height) const {
+        return QRect(px(left), px(top), px(width), px(height));
+    }
+
+    QWidget* startClock() {
+        platform::showStartupWindow(clockwindow::form1(), startup);
+        return shownWindow("Form1");
+    }
+    // Runs the event loop as main does, with the steps queued on it; its exit status.
+    int runLoop(const std::function<void()>& steps, int timeoutMs = 5000) {
+        QTimer::singleShot(0, steps);
+        QTimer::singleShot(timeoutMs, [] { QCoreApplication::exit(99); });
+        return QApplication::exec();
+    }
+    QAction* menuItem(QWidget* window, const char* name) {
+        return window->findChild<QAction*>(name);
+    }
+    void chooseAbout(QWidget* clock) { menuItem(clock, "Prog")->trigger(); }
+
+    platform::qt::QtBackend backend;
+    std::unique_ptr<platform::Form> startup;
+    fake::ScriptedClock clock;
+};
+
+TEST_F(Widgets, ClockWindowIsBuiltFromItsDefinition) {
+    clock.push(2026, 12, 18, 10, 20, 21);
+    QWidget* form = startClock();
+    ASSERT_NE(form, nullptr);
+    auto* window = static_cast<QMainWindow*>(form);
+    EXPECT_EQ(window->windowTitle(), "Form1");
+    EXPECT_EQ(window->centralWidget()->size(), QSize(px(2700), px(1800)));
+    EXPECT_FALSE(window->windowIcon().isNull());
+
+    const auto* text1 = form->findChild<QLineEdit*>("Text1");
+    const auto* text2 = form->findChild<QLineEdit*>("Text2");
+    const auto* text3 = form->findChild<QLineEdit*>("Text3");
+    EXPECT_EQ(text1->geometry(), pxRect(120, 600, 1215, 375));
+    EXPECT_EQ(text2->geometry(), pxRect(120, 120, 1215, 375));
+    EXPECT_EQ(text3->geometry(), pxRect(1560, 240, 735, 375));
+    EXPECT_TRUE(text1->isVisible());
+    EXPECT_TRUE(text2->isVisible());
+    EXPECT_FALSE(text3->isVisible());
+    EXPECT_FALSE(text1->isReadOnly());
+    EXPECT_EQ(text1->nextInFocusChain(), text2);
+
+    const QList<QAction*> items = window->menuBar()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Exit");
+    EXPECT_EQ(items[1]->text(), "About");
+    for (const QAction* item : items) {
+        EXPECT_EQ(item->menu(), nullptr);
+        EXPECT_TRUE(item->shortcut().isEmpty());
+        EXPECT_FALSE(item->isCheckable());
+    }
+
+    const auto* timer = form->findChild<QTimer*>("Timer1");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 100);
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+}
+
+TEST_F(Widgets, AtNinetySixDpiFifteenTwipsMakeOnePixel) {
+    if (std::abs(dpi() - 96.0) > 0.01) GTEST_SKIP() << "screen at " << dpi() << " dpi";
+    QWidget* form = startClock();
+    clock.push(2026, 12, 18, 10, 20, 21);
+    EXPECT_EQ(static_cast<QMainWindow*>(form)->centralWidget()->size(), QSize(180, 120));
+    EXPECT_EQ(form->findChild<QLineEdit*>("Text1")->geometry(), QRect(8, 40, 81, 25));
+}
+
+TEST_F(Widgets, ScalesToTheScreensDpi) {
+    // Qt lays out in device-independent pixels at the logical DPI and scales those by the
+    // screen's device pixel ratio: the window's real pixels follow the screen's DPI.
+    const QByteArray expected = qgetenv("CLOCK_TEST_DPI");
+    if (expected.isEmpty()) GTEST_SKIP() << "run with a scale factor and CLOCK_TEST_DPI set";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_DOUBLE_EQ(screen->logicalDotsPerInch() * screen->devicePixelRatio(), expected.toDouble());
+    clock.push(2026, 12, 18, 10, 20, 21);
+    const QWidget* client = static_cast<QMainWindow*>(startClock())->centralWidget();
+    const int dpi = expected.toInt();
+    EXPECT_EQ(QSizeF(client->size()) * client->devicePixelRatioF(),
+              QSizeF(2700.0 * dpi / 1440, 1800.0 * dpi / 1440));
+}
+
+TEST_F(Widgets, TicksFillTheFieldsAndReplaceTypedText) {
+    clock.push(2026, 12, 18, 10, 20, 21);
+    QWidget* form = startClock();
+    auto* text1 = form->findChild<QLineEdit*>("Text1");
+    auto* text2 = form->findChild<QLineEdit*>("Text2");
+    ASSERT_TRUE(waitFor([&] { return text1->text() == "10:20:21"; }));
+    EXPECT_EQ(text2->text(), "18.12.26");
+    EXPECT_EQ(form->findChild<QLineEdit*>("Text3")->text(), "10:20:21");
+
+    text1->setFocus();
+    QTest::keyClicks(text1, "typed by hand");
+    EXPECT_THAT(text1->text().toStdString(), testing::HasSubstr("typed by hand"));
+    clock.push(2026, 12, 18, 10, 20, 22);
+    ASSERT_TRUE(waitFor([&] { return text1->text() == "10:20:22"; }, 300));
+    EXPECT_EQ(shownWindows("Form1"), 1);
+}
+
+TEST_F(Widgets, EndsByItselfAtTheQuarterMinuteMark) {
+    clock.push(2026, 12, 18, 10, 20, 14, 900);
+    QWidget* form = startClock();
+    QPointer<QWidget> watched = form;
+    const int status = runLoop([&] { clock.push(2026, 12, 18, 10, 20, 15, 0); });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shownWindows("Form1"), 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(Widgets, ExitEndsTheRunWithStatusZero) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    QWidget* form = startClock();
+    EXPECT_EQ(runLoop([&] { menuItem(form, "Exit")->trigger(); }), 0);
+    EXPECT_EQ(shownWindows("Form1"), 0);
+}
+
+TEST_F(Widgets, ClosingTheClockWindowThroughItsFrameEndsTheRun) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    QPointer<QWidget> form = startClock();
+    EXPECT_EQ(runLoop([&] { form->close(); }), 0);
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST_F(Widgets, AnUntrappedErrorIsShownThenEndsTheRun) {
+    static const platform::ControlDef controls[] = {
+        {.name = "Timer1", .kind = platform::ControlKind::Timer, .intervalMs = 100}};
+    static const platform::Binding bindings[] = {
+        {"Timer1", platform::Event::Tick, [](platform::Window&) {
+             platform::check(platform::Status{0x80070005u}, "Text1", "TextBox");
+         }}};
+    static const platform::WindowDef failing{
+        .name = "Failing", .caption = "Failing", .clientWidth = 1500, .clientHeight = 1500,
+        .controls = controls, .bindings = bindings};
+    platform::showStartupWindow(failing, startup);
+    QString shown;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    reader.start(20);
+    EXPECT_EQ(runLoop([] {}), platform::kErrorExitStatus);
+    EXPECT_EQ(shown, "Run-time error 0x80070005\nObject: Text1\nInterface: TextBox");
+}
+
+TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    chooseAbout(startClock());
+    QWidget* about = shownWindow("Form2");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), "About");
+    EXPECT_EQ(static_cast<QMainWindow*>(about)->centralWidget()->size(), QSize(px(4440), px(2310)));
+    EXPECT_FALSE(static_cast<QMainWindow*>(about)->menuBar()->isVisible());
+    EXPECT_FALSE(about->windowIcon().isNull());
+    EXPECT_EQ(about->windowIcon().availableSizes().size(), 3);
+
+    const auto* image = about->findChild<QLabel*>("Image1");
+    EXPECT_EQ(image->geometry(), pxRect(120, 360, 900, 1050));
+    EXPECT_EQ(image->pixmap().size(), QSize(60, 70));  // decoded by Qt's own JPEG reader
+    EXPECT_FALSE(image->hasScaledContents());
+    EXPECT_EQ(image->frameShape(), QFrame::NoFrame);
+
+    struct Expected {
+        const char* name;
+        const char* caption;
+        QRect geometry;
+        double points;
+    };
+    for (const Expected& e :
+         {Expected{"Label1", "Программа часы создана Тальверином", pxRect(1200, 120, 3015, 975), 18},
+          Expected{"Label2", "Версия 1.1", pxRect(1200, 1080, 1335, 495), 15.75}}) {
+        SCOPED_TRACE(e.name);
+        const auto* label = about->findChild<QLabel*>(e.name);
+        EXPECT_EQ(label->text(), QString::fromUtf8(e.caption));
+        EXPECT_EQ(label->geometry(), e.geometry);
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_EQ(label->property("typeface").toString(), "Mistral");
+        EXPECT_EQ(label->property("charset").toInt(), 204);
+        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), e.points);
+        EXPECT_EQ(label->font().weight(), QFont::Normal);
+        EXPECT_FALSE(label->font().underline() || label->font().strikeOut());
+        // The face actually used carries Cyrillic.
+        const QString used = QFontInfo(label->font()).family();
+        EXPECT_TRUE(QFontDatabase::families(QFontDatabase::Cyrillic).contains(used)) << used.toStdString();
+        EXPECT_TRUE(QFontMetrics(label->font()).inFontUcs4(U'Т'));
+    }
+}
+
+TEST_F(Widgets, AboutTwiceKeepsOneWindowAndACreditClickShortensIt) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    QWidget* form = startClock();
+    chooseAbout(form);
+    QWidget* about = shownWindow("Form2");
+    about->showMinimized();
+    chooseAbout(form);
+    EXPECT_EQ(shownWindows("Form2"), 1);
+    EXPECT_EQ(shownWindow("Form2"), about);
+    EXPECT_FALSE(about->isMinimized());
+
+    auto* credit = about->findChild<QLabel*>("Label1");
+    QTest::mouseClick(credit, Qt::LeftButton);
+    EXPECT_EQ(credit->text(), "Программа часы");
+    QTest::mouseClick(credit, Qt::LeftButton);
+    EXPECT_EQ(credit->text(), "Программа часы");
+    QTest::mouseClick(about->findChild<QLabel*>("Label2"), Qt::LeftButton);
+    EXPECT_EQ(about->findChild<QLabel*>("Label2")->text(), "Версия 1.1");
+
+    about->close();
+    EXPECT_EQ(shownWindows("Form2"), 0);
+    chooseAbout(form);  // at once, before the closed window is deleted
+    ASSERT_EQ(shownWindows("Form2"), 1);
+    EXPECT_EQ(shownWindow("Form2")->findChild<QLabel*>("Label1")->text(),
+              "Программа часы создана Тальверином");
+}
+
+TEST_F(Widgets, ExitAndTheStopRuleCloseTheAboutWindowToo) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    QWidget* form = startClock();
+    chooseAbout(form);
+    EXPECT_EQ(runLoop([&] { menuItem(form, "Exit")->trigger(); }), 0);
+    EXPECT_EQ(shownWindows("Form2") + shownWindows("Form1"), 0);
+
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::installBackend(&backend);
+    clock.push(2026, 12, 18, 10, 20, 16);
+    form = startClock();
+    chooseAbout(form);
+    EXPECT_EQ(runLoop([&] { clock.push(2026, 12, 18, 10, 20, 30); }), 0);
+    EXPECT_EQ(shownWindows("Form2") + shownWindows("Form1"), 0);
+}
+
+TEST_F(Widgets, ClosingTheClockWindowLeavesTheAboutWindowWorking) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    QWidget* form = startClock();
+    chooseAbout(form);
+    int readsAfterClose = -1;
+    const int status = runLoop([&] {
+        form->close();
+        readsAfterClose = clock.reads;
+        QTimer::singleShot(300, [&] {
+            EXPECT_EQ(clock.reads, readsAfterClose);  // no tick without the clock window
+            QWidget* about = shownWindow("Form2");
+            ASSERT_NE(about, nullptr);
+            auto* credit = about->findChild<QLabel*>("Label1");
+            QTest::mouseClick(credit, Qt::LeftButton);
+            EXPECT_EQ(credit->text(), "Программа часы");
+            about->close();
+        });
+    });
+    EXPECT_EQ(status, 0);
+}
+
+struct Scheme {
+    const char* name;
+    QColor captionText;  // colour 9 in the scheme
+    QColor windowText;
+    QColor expectedLabelText;
+};
+
+class ColourSchemes : public Widgets, public testing::WithParamInterface<Scheme> {};
+
+TEST_P(ColourSchemes, LabelsStayReadableOnColourNine) {
+    QPalette scheme = QApplication::palette();
+    scheme.setColor(QPalette::HighlightedText, GetParam().captionText);
+    scheme.setColor(QPalette::WindowText, GetParam().windowText);
+    QApplication::setPalette(scheme);
+    clock.push(2026, 12, 18, 10, 20, 16);
+    chooseAbout(startClock());
+    QWidget* about = shownWindow("Form2");
+    const QWidget* client = static_cast<QMainWindow*>(about)->centralWidget();
+    EXPECT_EQ(client->palette().color(QPalette::Window), GetParam().captionText);
+    for (const char* name : {"Label1", "Label2"}) {
+        const auto* label = about->findChild<QLabel*>(name);
+        EXPECT_EQ(label->palette().color(QPalette::Window), GetParam().captionText);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), GetParam().expectedLabelText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, ColourSchemes,
+    testing::Values(Scheme{"Classic", Qt::white, Qt::black, Qt::black},
+                    Scheme{"DarkCaptionText", Qt::black, Qt::black, Qt::white},
+                    Scheme{"DarkTheme", QColor(30, 30, 30), QColor(220, 220, 220),
+                           QColor(220, 220, 220)},
+                    Scheme{"PaleOnPale", QColor(250, 250, 210), QColor(200, 200, 200), Qt::black}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(true);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
