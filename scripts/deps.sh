@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs with apt what building and running the clock needs ("run"), or that and everything
+# the tests use ("test"). Needs root on Debian 12.
+set -euo pipefail
+
+run_packages=(
+    cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
+    xvfb xauth x11-utils imagemagick fonts-urw-base35 fonts-dejavu-core
+)
+test_packages=(
+    googletest libgtest-dev libgmock-dev xdotool faketime
+    g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
+)
+
+packages=("${run_packages[@]}")
+[ "${1:-run}" = test ] && packages+=("${test_packages[@]}")
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q "${missing[@]}"
+fi
