@@ -19,9 +19,10 @@ QFontDatabase::WritingSystem writingSystemOf(int charset) {
 }  // namespace
 
 QString chooseFamily(const Font& font) {
-    const QStringList installed = QFontDatabase::families(writingSystemOf(font.charset));
+    const QFontDatabase::WritingSystem script = writingSystemOf(font.charset);
+    // Empty for a family that is not installed.
     const auto has = [&](const QString& family) {
-        return installed.contains(family, Qt::CaseInsensitive);
+        return QFontDatabase::writingSystems(family).contains(script);
     };
     const QString requested = QString::fromUtf8(font.typeface.data(), font.typeface.size());
     if (has(requested)) return requested;

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -62,6 +64,22 @@ QIcon iconOf(std::string_view name) {
         if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
     }
     return icon;
+}
+
+// A face that stands in for a missing one is often wider: it gives up size, down to 70 %, until
+// the caption fits its box again, so that no line of it is cut off.
+void fitFallbackFont(QLabel& label, const Font& requested) {
+    if (QFontInfo(label.font()).family().startsWith(toQString(requested.typeface))) return;
+    QFont font = label.font();
+    const auto fits = [&] {
+        const QRect needed = QFontMetrics(font).boundingRect(
+            QRect(0, 0, label.width(), 100000), Qt::TextWordWrap, label.text());
+        return needed.height() <= label.height() && needed.width() <= label.width();
+    };
+    while (!fits() && font.pointSizeF() > requested.points * 0.7) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+    label.setFont(font);
 }
 
 // A label whose click (press and release on it) reaches the program.
@@ -193,6 +211,7 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
         widget->setGeometry(geometry);
         if (control.font) {
             widget->setFont(toQFont(*control.font));
+            if (control.kind == ControlKind::Label) fitFallbackFont(*static_cast<QLabel*>(widget), *control.font);
             // Qt has no character sets; the request stays on the widget, to be looked at.
             widget->setProperty("typeface", toQString(control.font->typeface));
             widget->setProperty("charset", control.font->charset);

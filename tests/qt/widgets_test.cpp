@@ -21,9 +21,10 @@
 #include "platform/contrast.h"
 #include "platform/qt/qt_backend.h"
 
-namespace {
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-using platform::qt::QtWindow;
+namespace {
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000) {
     QElapsedTimer elapsed;
@@ -243,12 +244,26 @@ TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
         EXPECT_TRUE(label->wordWrap());
         EXPECT_EQ(label->property("typeface").toString(), "Mistral");
         EXPECT_EQ(label->property("charset").toInt(), 204);
-        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), e.points);
         EXPECT_EQ(label->font().weight(), QFont::Normal);
         EXPECT_FALSE(label->font().underline() || label->font().strikeOut());
         // The face actually used carries Cyrillic.
         const QString used = QFontInfo(label->font()).family();
-        EXPECT_TRUE(QFontDatabase::families(QFontDatabase::Cyrillic).contains(used)) << used.toStdString();
+        EXPECT_TRUE(QFontDatabase::writingSystems(used).contains(QFontDatabase::Cyrillic))
+            << used.toStdString();
+        if (QFontDatabase::writingSystems("Mistral").isEmpty()) {
+            EXPECT_TRUE(used.startsWith("Z003")) << used.toStdString();  // installed by the set-up
+        }
+        // The requested size, or a stand-in face made smaller until the whole caption fits.
+        if (used.startsWith("Mistral")) {
+            EXPECT_DOUBLE_EQ(label->font().pointSizeF(), e.points);
+        } else {
+            EXPECT_LE(label->font().pointSizeF(), e.points);
+            EXPECT_GE(label->font().pointSizeF(), e.points * 0.7);
+        }
+        const QRect needed = QFontMetrics(label->font())
+                                 .boundingRect(QRect(0, 0, label->width(), 10000),
+                                               Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.height(), label->height());
         EXPECT_TRUE(QFontMetrics(label->font()).inFontUcs4(U'Т'));
     }
 }
