@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Scheme{{0, 0, 0}, {0, 0, 0}, {255, 255, 255}},        // black caption text
                     Scheme{{0, 0, 0}, {64, 64, 64}, {255, 255, 255}},     // dark grey
                     Scheme{{255, 255, 255}, {255, 255, 224}, {0, 0, 0}},  // light on light
-                    Scheme{{0, 0, 255}, {255, 255, 255}, {0, 0, 255}}));  // 8.6:1, kept
+                    Scheme{{0, 0, 255}, {255, 255, 255}, {0, 0, 255}}),  // 8.6:1, kept
+    [](const auto& info) { return "Scheme" + std::to_string(info.index); });
 
 TEST(ContrastRatio, SpansOneToTwentyOne) {
     EXPECT_NEAR(platform::contrastRatio({0, 0, 0}, {255, 255, 255}), 21.0, 1e-9);
