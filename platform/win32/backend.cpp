@@ -1,0 +1,97 @@
+// The backend proper: window objects, their lifetime, errors and the end of the run.
+#include <algorithm>
+
+#include "platform/win32/text.h"
+#include "platform/win32/win32_backend.h"
+
+namespace platform::win32 {
+
+Win32Form::~Win32Form() {
+    if (window_) window_->detachForm();
+}
+
+Status Win32Form::show() {
+    bool built = false;
+    if (!window_) {
+        auto window = std::make_unique<Win32Window>(backend_, definition_, this);
+        if (const Status status = window->create(); status.failed()) return status;
+        window_ = window.get();
+        backend_.adopt(std::move(window));
+        built = true;
+    }
+    const HWND hwnd = window_->hwnd();
+    int how = SW_SHOW;  // an open window keeps its size, maximised or not
+    if (IsIconic(hwnd)) {
+        how = SW_RESTORE;
+    } else if (built || !IsWindowVisible(hwnd)) {
+        how = SW_SHOWNORMAL;
+    }
+    ShowWindow(hwnd, how);
+    // Refused while another program holds the foreground; the window is shown all the same.
+    SetForegroundWindow(hwnd);
+    return kOk;
+}
+
+Win32Backend::Win32Backend(HINSTANCE instance)
+    : instance_(instance), windowClass_(Win32Window::registerClass(instance)) {}
+
+Win32Backend::~Win32Backend() {
+    ending_ = true;
+    std::vector<HWND> open;
+    for (const auto& window : windows_) {
+        if (window->hwnd()) open.push_back(window->hwnd());
+    }
+    for (const HWND hwnd : open) DestroyWindow(hwnd);
+    windows_.clear();
+    if (windowClass_) UnregisterClassW(Win32Window::className(), instance_);
+}
+
+std::unique_ptr<Form> Win32Backend::createForm(const WindowDef& definition) {
+    return std::make_unique<Win32Form>(*this, definition);
+}
+
+void Win32Backend::reportError(const std::string& message) {
+    // Task-modal: our windows take no input while it is up.
+    MessageBoxW(nullptr, widen(message).c_str(), L"clock", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+void Win32Backend::endRun(int exitStatus) {
+    ending_ = true;
+    // All at once, with no close logic; windows busy in a handler are let go when it returns.
+    std::vector<HWND> open;
+    for (const auto& window : windows_) {
+        if (window->hwnd() && !window->closing()) open.push_back(window->hwnd());
+    }
+    for (const HWND hwnd : open) DestroyWindow(hwnd);
+    PostQuitMessage(exitStatus);
+}
+
+std::size_t Win32Backend::openWindows() const {
+    std::size_t open = 0;
+    for (const auto& window : windows_) open += window->closing() ? 0 : 1;
+    return open;
+}
+
+void Win32Backend::adopt(std::unique_ptr<Win32Window> window) {
+    windows_.push_back(std::move(window));
+}
+
+void Win32Backend::windowDestroyed(const Win32Window& window) {
+    const bool ours = std::any_of(windows_.begin(), windows_.end(),
+                                  [&](const auto& held) { return held.get() == &window; });
+    // The user closed the last window: the program ends normally.
+    if (ours && !ending_ && openWindows() == 0) PostQuitMessage(0);
+}
+
+void Win32Backend::release(const Win32Window& window) {
+    std::erase_if(windows_, [&](const auto& held) { return held.get() == &window; });
+}
+
+void Win32Backend::fatal(const char* what) {
+    if (ending_) return;
+    ending_ = true;  // no handler runs while the report is up
+    reportError(std::string("Unexpected error: ") + what);
+    endRun(kErrorExitStatus);
+}
+
+}  // namespace platform::win32

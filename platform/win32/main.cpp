@@ -1,0 +1,57 @@
+// clock.exe: the clock on the Windows backend.
+#include <commctrl.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/win32/win32_backend.h"
+
+namespace {
+
+// COM for WIC, which decodes the About picture.
+class ComApartment {
+  public:
+    ComApartment()
+        : initialised_(SUCCEEDED(
+              CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~ComApartment() {
+        if (initialised_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+  private:
+    bool initialised_;
+};
+
+int runMessageLoop() {
+    MSG message{};
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) return static_cast<int>(message.wParam);  // WM_QUIT: the exit status
+        if (got == -1) return platform::kErrorExitStatus;
+        // Tab and the arrow keys move between controls, as in a dialog.
+        const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+        if (root && IsDialogMessageW(root, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    const ComApartment com;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    platform::win32::Win32Backend backend(instance);
+    platform::installBackend(&backend);
+    std::unique_ptr<platform::Form> form;
+    // A failure here has been reported and has posted the exit status; the loop picks it up.
+    platform::showStartupWindow(platform::startupWindow(), form);
+    const int status = runMessageLoop();
+    platform::installBackend(nullptr);
+    return status;
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+// The layer on the Windows API: one top-level window per definition, with child controls.
+
+#include <windows.h>
+
+#include <any>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/picture.h"
+
+namespace platform::win32 {
+
+class Win32Backend;
+class Win32Form;
+class Win32Window;
+
+// The object a handler's operation reached has gone: its window was closed meanwhile.
+inline constexpr Status kDisconnected{0x80010108u};  // RPC_E_DISCONNECTED
+
+// Command ids of the menu items; clear of IDOK and IDCANCEL, which dialog navigation sends.
+inline constexpr int kFirstMenuId = 40001;
+
+// A child control of a window.
+struct Child {
+    const ControlDef* definition = nullptr;
+    HWND hwnd = nullptr;
+    int id = 0;
+    std::unique_ptr<Picture> picture;  // image controls
+};
+
+class Win32TextBox final : public TextBox {
+  public:
+    Win32TextBox(Win32Window& window, const Child& child) : window_(window), child_(child) {}
+    Status setText(std::string_view text) override;
+    Status getText(std::string& text) const override;
+    // EN_CHANGE: the user's edit, unless it comes from our own setText.
+    void changed();
+
+  private:
+    Win32Window& window_;
+    const Child& child_;
+    bool settingText_ = false;
+};
+
+class Win32Label final : public Label {
+  public:
+    Win32Label(Win32Window& window, const Child& child) : window_(window), child_(child) {}
+    Status setCaption(std::string_view caption) override;
+
+  private:
+    Win32Window& window_;
+    const Child& child_;
+};
+
+class Win32Window final : public Window {
+  public:
+    Win32Window(Win32Backend& backend, const WindowDef& definition, Win32Form* form);
+    ~Win32Window() override;
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+
+    // Builds the window, hidden, with its menu, controls and timers, sized and placed.
+    Status create();
+
+    std::string_view name() const override { return definition_.name; }
+    TextBox& textBox(std::string_view name) override;
+    Label& label(std::string_view name) override;
+
+    HWND hwnd() const { return hwnd_; }
+    const WindowDef& definition() const { return definition_; }
+    UINT dpi() const { return dpi_; }
+    // Destroyed or being destroyed.
+    bool closing() const { return closing_; }
+    void detachForm() { form_ = nullptr; }
+    // Runs the handler bound to this event of a control or menu item, if any.
+    void deliver(std::string_view control, Event event);
+    // The font for a control, chosen and sized again (after a new caption or DPI).
+    void applyFont(const Child& child);
+
+    static const wchar_t* className();
+    static ATOM registerClass(HINSTANCE instance);
+
+  protected:
+    std::any& fieldsStorage() override { return fields_; }
+
+  private:
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    Status createChildren();
+    void layout(UINT dpi);
+    void setClientSize();
+    void placeAtStart();
+    Child* childOf(HWND hwnd);
+    COLORREF colourOf(const Color& colour, int defaultIndex);
+    HBRUSH brushOf(const Color& colour, int defaultIndex);
+    LRESULT paintLabel(HDC dc, const Child& child);
+    void drawPicture(const DRAWITEMSTRUCT& item);
+
+    Win32Backend& backend_;
+    const WindowDef& definition_;
+    Win32Form* form_;
+    HWND hwnd_ = nullptr;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+    int busy_ = 0;            // window procedure calls under way
+    bool closing_ = false;    // WM_DESTROY came
+    bool destroyed_ = false;  // WM_NCDESTROY came: the procedure sees it no more
+    HWND lastFocus_ = nullptr;
+    std::vector<std::unique_ptr<Child>> children_;
+    std::map<std::string, std::unique_ptr<Win32TextBox>, std::less<>> textBoxes_;
+    std::map<std::string, std::unique_ptr<Win32Label>, std::less<>> labels_;
+    FontHandle guiFont_;
+    std::map<const Child*, FontHandle> fonts_;
+    std::map<COLORREF, BrushHandle> brushes_;
+    IconHandle bigIcon_;
+    IconHandle smallIcon_;
+    std::any fields_;
+};
+
+class Win32Form final : public Form {
+  public:
+    Win32Form(Win32Backend& backend, const WindowDef& definition)
+        : backend_(backend), definition_(definition) {}
+    ~Win32Form() override;
+    Status show() override;
+
+    Win32Window* window() const { return window_; }
+    void windowGone() { window_ = nullptr; }
+
+  private:
+    Win32Backend& backend_;
+    const WindowDef& definition_;
+    Win32Window* window_ = nullptr;  // null until built, and again once its window is destroyed
+};
+
+class Win32Backend final : public Backend {
+  public:
+    explicit Win32Backend(HINSTANCE instance);
+    ~Win32Backend() override;  // destroys the windows still open
+    Win32Backend(const Win32Backend&) = delete;
+    Win32Backend& operator=(const Win32Backend&) = delete;
+
+    std::unique_ptr<Form> createForm(const WindowDef& definition) override;
+    void reportError(const std::string& message) override;
+    void endRun(int exitStatus) override;
+
+    HINSTANCE instance() const { return instance_; }
+    std::size_t openWindows() const;
+    // The run is ending: no more handlers, no quit of our own when the last window goes.
+    bool ending() const { return ending_; }
+
+    // Window lifetime: a built window is kept here until its procedure has finished with it.
+    void adopt(std::unique_ptr<Win32Window> window);
+    void windowDestroyed(const Win32Window& window);
+    void release(const Win32Window& window);
+    // An exception that reached a window procedure: reported, and the run ends.
+    void fatal(const char* what);
+
+  private:
+    HINSTANCE instance_;
+    ATOM windowClass_;
+    std::vector<std::unique_ptr<Win32Window>> windows_;
+    bool ending_ = false;
+};
+
+}  // namespace platform::win32

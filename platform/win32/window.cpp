@@ -1,0 +1,517 @@
+// Top-level windows and their controls, built from the definitions.
+#include <algorithm>
+#include <climits>
+#include <span>
+#include <variant>
+
+#include "platform/contrast.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/fonts.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_backend.h"
+#include "resources/resource.h"
+
+namespace platform::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"ClockLayerWindow";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = 0;
+constexpr int kFirstControlId = 100;
+constexpr int kDefaultBackground = COLOR_BTNFACE;
+
+// Controls in tab order: those with a tab index by it, then the others as defined. Creation
+// order is the z-order, which is what dialog navigation follows.
+std::vector<const ControlDef*> inTabOrder(std::span<const ControlDef> controls) {
+    std::vector<const ControlDef*> ordered;
+    for (const ControlDef& control : controls) ordered.push_back(&control);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const ControlDef* a, const ControlDef* b) {
+        const auto key = [](const ControlDef* c) {
+            return c->tabIndex < 0 ? INT_MAX : c->tabIndex;
+        };
+        return key(a) < key(b);
+    });
+    return ordered;
+}
+
+// Centred windows go on the primary monitor, where a program's first window is expected,
+// rather than wherever the cursor happens to be.
+RECT primaryWorkArea() {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (primary && GetMonitorInfoW(primary, &info)) return info.rcWork;
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+Rgb toRgb(COLORREF colour) {
+    return Rgb{GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+std::wstring windowText(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+IconHandle loadIcon(HINSTANCE instance, int id, int size) {
+    if (id == 0) return nullptr;
+    return IconHandle(static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+}
+
+}  // namespace
+
+Status Win32TextBox::setText(std::string_view text) {
+    if (!child_.hwnd) return kDisconnected;
+    const std::wstring wide = widen(text);
+    settingText_ = true;  // the EN_CHANGE this sends is ours: the event is raised below
+    const bool set = SetWindowTextW(child_.hwnd, wide.c_str()) != FALSE;
+    const Status failure = set ? kOk : lastErrorStatus();
+    settingText_ = false;
+    if (!set) return failure;
+    raise(findHandler(window_.definition(), child_.definition->name, Event::Change), window_);
+    return kOk;
+}
+
+Status Win32TextBox::getText(std::string& text) const {
+    if (!child_.hwnd) return kDisconnected;
+    // Both calls return 0 for an empty box too; only the last error tells a failure.
+    SetLastError(ERROR_SUCCESS);
+    const int length = GetWindowTextLengthW(child_.hwnd);
+    if (length == 0 && GetLastError() != ERROR_SUCCESS) return lastErrorStatus();
+    std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
+    SetLastError(ERROR_SUCCESS);
+    const int copied = GetWindowTextW(child_.hwnd, wide.data(), length + 1);
+    if (copied == 0 && GetLastError() != ERROR_SUCCESS) return lastErrorStatus();
+    wide.resize(static_cast<std::size_t>(copied));
+    text = narrow(wide);
+    return kOk;
+}
+
+void Win32TextBox::changed() {
+    if (settingText_) return;
+    window_.deliver(child_.definition->name, Event::Change);
+}
+
+Status Win32Label::setCaption(std::string_view caption) {
+    if (!child_.hwnd) return kDisconnected;
+    if (!SetWindowTextW(child_.hwnd, widen(caption).c_str())) return lastErrorStatus();
+    window_.applyFont(child_);  // a stand-in face is fitted to the new caption
+    return kOk;
+}
+
+Win32Window::Win32Window(Win32Backend& backend, const WindowDef& definition, Win32Form* form)
+    : backend_(backend), definition_(definition), form_(form) {}
+
+Win32Window::~Win32Window() {
+    if (hwnd_) {
+        // Not through the procedure any more: this object is going.
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+const wchar_t* Win32Window::className() {
+    return kClassName;
+}
+
+ATOM Win32Window::registerClass(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_CLOCKFACE));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = nullptr;  // WM_ERASEBKGND paints the window's own colour
+    windowClass.lpszClassName = kClassName;
+    return RegisterClassExW(&windowClass);
+}
+
+Status Win32Window::create() {
+    if (definition_.newFields) fields_ = definition_.newFields();
+
+    MenuHandle menu;
+    if (!definition_.menu.empty()) {
+        menu.reset(CreateMenu());
+        if (!menu) return lastErrorStatus();
+        UINT_PTR id = kFirstMenuId;
+        for (const MenuItemDef& item : definition_.menu) {
+            if (!AppendMenuW(menu.get(), MF_STRING, id++, widen(item.caption).c_str())) {
+                return lastErrorStatus();
+            }
+        }
+    }
+
+    // Sized for the system DPI first; once the window exists, for its own.
+    int x = CW_USEDEFAULT;
+    int y = CW_USEDEFAULT;
+    if (definition_.startPosition == StartPosition::CenterScreen) {
+        // Built on the monitor it is centred on, so that it has that monitor's DPI.
+        const RECT work = primaryWorkArea();
+        x = work.left;
+        y = work.top;
+    }
+    const UINT dpi = systemDpi();
+    RECT outer{0, 0, twipsToPixels(definition_.clientWidth, dpi),
+               twipsToPixels(definition_.clientHeight, dpi)};
+    adjustWindowRect(outer, kStyle, menu != nullptr, kExStyle, dpi);
+
+    const HWND created =
+        CreateWindowExW(kExStyle, kClassName, widen(definition_.caption).c_str(), kStyle, x, y,
+                        outer.right - outer.left, outer.bottom - outer.top, nullptr, menu.get(),
+                        backend_.instance(), this);
+    if (!created) return lastErrorStatus();
+    menu.release();  // the window's now
+
+    if (const Status status = createChildren(); status.failed()) {
+        DestroyWindow(hwnd_);
+        return status;
+    }
+    dpi_ = windowDpi(hwnd_);
+    layout(dpi_);
+    setClientSize();
+    if (definition_.startPosition == StartPosition::CenterScreen) placeAtStart();
+    return kOk;
+}
+
+Status Win32Window::createChildren() {
+    const HINSTANCE instance = backend_.instance();
+    int id = kFirstControlId;
+    for (const ControlDef* control : inTabOrder(definition_.controls)) {
+        auto child = std::make_unique<Child>();
+        child->definition = control;
+        child->id = id++;
+        const DWORD visible = control->visible ? WS_VISIBLE : 0;
+        const auto make = [&](DWORD exStyle, const wchar_t* windowClass, DWORD style) {
+            child->hwnd = CreateWindowExW(exStyle, windowClass, widen(control->text).c_str(),
+                                          WS_CHILD | visible | style, 0, 0, 0, 0, hwnd_,
+                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(child->id)),
+                                          instance, nullptr);
+        };
+        switch (control->kind) {
+            case ControlKind::Timer:
+                // Runs from the window's creation; an interval of 0 means a stopped timer.
+                if (control->intervalMs > 0 &&
+                    !SetTimer(hwnd_, static_cast<UINT_PTR>(child->id),
+                              static_cast<UINT>(control->intervalMs), nullptr)) {
+                    return lastErrorStatus();
+                }
+                break;
+            case ControlKind::TextBox:
+                make(WS_EX_CLIENTEDGE, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL);
+                break;
+            case ControlKind::Label:
+                // SS_LEFT wraps at word breaks and draws from the top-left corner.
+                make(0, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX);
+                break;
+            case ControlKind::Image: {
+                auto picture = std::make_unique<Picture>();
+                const Status loaded =
+                    loadPicture(instance, pictureResource(control->picture), *picture);
+                if (loaded.failed()) return loaded;
+                child->picture = std::move(picture);
+                make(0, L"STATIC", SS_OWNERDRAW);
+                break;
+            }
+        }
+        if (control->kind != ControlKind::Timer && !child->hwnd) return lastErrorStatus();
+        const std::string name(control->name);
+        if (control->kind == ControlKind::TextBox) {
+            textBoxes_.emplace(name, std::make_unique<Win32TextBox>(*this, *child));
+        } else if (control->kind == ControlKind::Label) {
+            labels_.emplace(name, std::make_unique<Win32Label>(*this, *child));
+        }
+        children_.push_back(std::move(child));
+    }
+    return kOk;
+}
+
+void Win32Window::layout(UINT dpi) {
+    dpi_ = dpi;
+    const FontHandle previousGuiFont = std::move(guiFont_);  // in use until every control moved
+    guiFont_ = createGuiFont(dpi);
+    const auto pixels = [dpi](int twips) { return twipsToPixels(twips, dpi); };
+    for (const auto& child : children_) {
+        if (!child->hwnd) continue;
+        const Rect& box = child->definition->twips;
+        SetWindowPos(child->hwnd, nullptr, pixels(box.left), pixels(box.top), pixels(box.width),
+                     pixels(box.height), SWP_NOZORDER | SWP_NOACTIVATE);
+        applyFont(*child);
+    }
+
+    const int iconId = iconResource(definition_.icon);
+    IconHandle big = loadIcon(backend_.instance(), iconId, systemMetric(SM_CXICON, dpi));
+    IconHandle small = loadIcon(backend_.instance(), iconId, systemMetric(SM_CXSMICON, dpi));
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    bigIcon_ = std::move(big);
+    smallIcon_ = std::move(small);
+}
+
+void Win32Window::applyFont(const Child& child) {
+    const ControlDef& control = *child.definition;
+    if (!child.hwnd || control.kind == ControlKind::Image) return;
+    FontHandle own;
+    if (control.font) {
+        const std::wstring face = chooseTypeface(*control.font, guiFace(dpi_));
+        double points = control.font->points;
+        if (control.kind == ControlKind::Label && face != widen(control.font->typeface)) {
+            RECT box{};
+            GetClientRect(child.hwnd, &box);
+            points = fittingPoints(*control.font, face, dpi_, windowText(child.hwnd),
+                                   SIZE{box.right, box.bottom});
+        }
+        own = createFont(*control.font, face, points, dpi_);
+    }
+    const HFONT font = own ? own.get() : guiFont_.get();
+    SendMessageW(child.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // The control has let go of its previous font now.
+    if (own) {
+        fonts_[&child] = std::move(own);
+    } else {
+        fonts_.erase(&child);
+    }
+}
+
+void Win32Window::setClientSize() {
+    const int width = twipsToPixels(definition_.clientWidth, dpi_);
+    const int height = twipsToPixels(definition_.clientHeight, dpi_);
+    RECT outer{0, 0, width, height};
+    adjustWindowRect(outer, kStyle, GetMenu(hwnd_) != nullptr, kExStyle, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A wrapped menu bar or an unusual frame makes the computed size wrong: correct it by what
+    // the client area came out as.
+    RECT client{};
+    RECT window{};
+    if (!GetClientRect(hwnd_, &client) || !GetWindowRect(hwnd_, &window)) return;
+    const int dx = width - client.right;
+    const int dy = height - client.bottom;
+    if (dx != 0 || dy != 0) {
+        SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left + dx,
+                     window.bottom - window.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void Win32Window::placeAtStart() {
+    const RECT work = primaryWorkArea();
+    RECT window{};
+    if (!GetWindowRect(hwnd_, &window)) return;
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    // Too big for the work area: its top-left corner stays on screen.
+    const int x = std::max(work.left, work.left + (work.right - work.left - width) / 2);
+    const int y = std::max(work.top, work.top + (work.bottom - work.top - height) / 2);
+    SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TextBox& Win32Window::textBox(std::string_view name) {
+    const auto found = textBoxes_.find(name);
+    if (found == textBoxes_.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
+    return *found->second;
+}
+
+Label& Win32Window::label(std::string_view name) {
+    const auto found = labels_.find(name);
+    if (found == labels_.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
+    return *found->second;
+}
+
+void Win32Window::deliver(std::string_view control, Event event) {
+    if (backend_.ending() || closing_) return;
+    dispatch(findHandler(definition_, control, event), *this);
+}
+
+Child* Win32Window::childOf(HWND hwnd) {
+    if (!hwnd) return nullptr;
+    for (const auto& child : children_) {
+        if (child->hwnd == hwnd) return child.get();
+    }
+    return nullptr;
+}
+
+COLORREF Win32Window::colourOf(const Color& colour, int defaultIndex) {
+    if (const auto* rgb = std::get_if<Rgb>(&colour)) return RGB(rgb->red, rgb->green, rgb->blue);
+    if (const auto* system = std::get_if<SystemColor>(&colour)) return GetSysColor(system->index);
+    return GetSysColor(defaultIndex);
+}
+
+HBRUSH Win32Window::brushOf(const Color& colour, int defaultIndex) {
+    if (const auto* rgb = std::get_if<Rgb>(&colour)) {
+        const COLORREF value = RGB(rgb->red, rgb->green, rgb->blue);
+        BrushHandle& brush = brushes_[value];
+        if (!brush) brush.reset(CreateSolidBrush(value));
+        if (brush) return brush.get();
+    } else if (const auto* system = std::get_if<SystemColor>(&colour)) {
+        // The system's own brushes follow colour scheme changes and are never deleted.
+        if (const HBRUSH brush = GetSysColorBrush(system->index)) return brush;
+    }
+    return GetSysColorBrush(defaultIndex);
+}
+
+LRESULT Win32Window::paintLabel(HDC dc, const Child& child) {
+    const Color& background = child.definition->background;
+    const COLORREF back = colourOf(background, kDefaultBackground);
+    const Rgb text = readableTextColor(toRgb(GetSysColor(COLOR_WINDOWTEXT)), toRgb(back));
+    SetTextColor(dc, RGB(text.red, text.green, text.blue));
+    SetBkColor(dc, back);
+    SetBkMode(dc, OPAQUE);
+    return reinterpret_cast<LRESULT>(brushOf(background, kDefaultBackground));
+}
+
+void Win32Window::drawPicture(const DRAWITEMSTRUCT& item) {
+    const Child* child = childOf(item.hwndItem);
+    // Like a windowless image, the box shows the window's background around the picture.
+    FillRect(item.hDC, &item.rcItem, brushOf(definition_.background, kDefaultBackground));
+    const Picture& picture = *child->picture;
+    MemoryDc memory(CreateCompatibleDC(item.hDC));
+    if (!memory) return;
+    Selection selected(memory.get(), picture.bitmap.get());
+    // At its own size from the top-left corner, cut off by the box, never stretched.
+    const int width = std::min<int>(picture.width, item.rcItem.right - item.rcItem.left);
+    const int height = std::min<int>(picture.height, item.rcItem.bottom - item.rcItem.top);
+    BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, memory.get(), 0, 0, SRCCOPY);
+}
+
+LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Win32Window* window = nullptr;
+    if (message == WM_NCCREATE) {
+        window =
+            static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        window->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    } else {
+        window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+
+    LRESULT result = 0;
+    ++window->busy_;
+    // Handlers run inside dispatch(), which catches; anything else must not leave this frame.
+    try {
+        result = window->handle(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        window->backend_.fatal(error.what());
+    } catch (...) {
+        window->backend_.fatal("unknown exception");
+    }
+    // A window destroyed under a handler of its own is let go only once that has returned.
+    if (--window->busy_ == 0 && window->destroyed_) window->backend_.release(*window);
+    return result;
+}
+
+LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_TIMER:
+            for (const auto& child : children_) {
+                if (child->definition->kind == ControlKind::Timer &&
+                    static_cast<WPARAM>(child->id) == wParam) {
+                    deliver(child->definition->name, Event::Tick);
+                    return 0;
+                }
+            }
+            break;
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            const int code = HIWORD(wParam);
+            if (lParam == 0) {
+                const int item = id - kFirstMenuId;
+                if (code == 0 && item >= 0 && item < static_cast<int>(definition_.menu.size())) {
+                    deliver(definition_.menu[static_cast<std::size_t>(item)].name, Event::Click);
+                }
+                return 0;  // IDOK and IDCANCEL from dialog navigation too
+            }
+            const Child* child = childOf(reinterpret_cast<HWND>(lParam));
+            if (!child) break;
+            const std::string_view name = child->definition->name;
+            if (child->definition->kind == ControlKind::TextBox && code == EN_CHANGE) {
+                textBoxes_.find(name)->second->changed();
+            } else if (child->definition->kind == ControlKind::Label && code == STN_CLICKED) {
+                deliver(name, Event::Click);
+            }
+            return 0;
+        }
+        case WM_CTLCOLORSTATIC: {
+            const Child* child = childOf(reinterpret_cast<HWND>(lParam));
+            if (child && child->definition->kind == ControlKind::Label &&
+                !std::holds_alternative<DefaultColor>(child->definition->background)) {
+                return paintLabel(reinterpret_cast<HDC>(wParam), *child);
+            }
+            break;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            const Child* child = childOf(item->hwndItem);
+            if (child && child->picture) {
+                drawPicture(*item);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_ERASEBKGND: {
+            RECT client{};
+            GetClientRect(hwnd_, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client,
+                     brushOf(definition_.background, kDefaultBackground));
+            return 1;
+        }
+        case WM_ACTIVATE:
+            // Keyboard focus goes back to the control that had it, or to the first tab stop.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+            } else if (!HIWORD(wParam)) {
+                HWND target = lastFocus_ && IsChild(hwnd_, lastFocus_) ? lastFocus_ : nullptr;
+                if (!target) target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+                if (target && (GetWindowLongPtrW(target, GWL_STYLE) & WS_TABSTOP)) {
+                    SetFocus(target);
+                    return 0;
+                }
+            }
+            break;
+        case WM_DPICHANGED: {
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            layout(HIWORD(wParam));
+            setClientSize();
+            return 0;
+        }
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETNONCLIENTMETRICS) layout(dpi_);  // the dialog font changed
+            break;
+        case WM_SYSCOLORCHANGE:
+            InvalidateRect(hwnd_, nullptr, TRUE);
+            break;
+        case WM_DESTROY:
+            // Closed through its frame or at the end of the run; no program code runs.
+            closing_ = true;
+            if (form_) form_->windowGone();
+            form_ = nullptr;
+            for (const auto& child : children_) {
+                if (child->definition->kind == ControlKind::Timer) KillTimer(hwnd_, child->id);
+            }
+            backend_.windowDestroyed(*this);
+            return 0;
+        case WM_NCDESTROY: {
+            const LRESULT result = DefWindowProcW(hwnd_, message, wParam, lParam);
+            for (const auto& child : children_) child->hwnd = nullptr;
+            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+            hwnd_ = nullptr;
+            destroyed_ = true;
+            return result;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace platform::win32

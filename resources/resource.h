@@ -1,0 +1,9 @@
+/* Resource ids of clock.exe, shared by clock.rc and the Windows backend. */
+#pragma once
+
+/* Icons: the clock face has the lowest id, so Explorer shows it as the program's icon. */
+#define IDI_CLOCKFACE 1
+#define IDI_GRID 2
+
+/* RCDATA */
+#define IDR_ABOUTPICTURE 1
