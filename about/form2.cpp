@@ -37,7 +37,7 @@ constexpr std::array<Binding, 1> bindings{{
     {"Label1", Event::Click, onCreditClicked},
 }};
 
-const WindowDef definition{
+constexpr WindowDef definition{
     .name = "Form2",
     .caption = "About",
     .clientWidth = 4440,
@@ -51,6 +51,8 @@ const WindowDef definition{
 
 }  // namespace
 
-const WindowDef& form2() { return definition; }
+const WindowDef& form2() {
+    return definition;
+}
 
 }  // namespace about

@@ -34,7 +34,7 @@ constexpr std::array<Binding, 4> bindings{{
     {"Prog", Event::Click, about::onAboutCommand},
 }};
 
-const WindowDef definition{
+constexpr WindowDef definition{
     .name = "Form1",
     .caption = "Form1",
     .clientWidth = 2700,
@@ -49,8 +49,12 @@ const WindowDef definition{
 
 }  // namespace
 
-const WindowDef& form1() { return definition; }
+const WindowDef& form1() {
+    return definition;
+}
 
 }  // namespace clockwindow
 
-const platform::WindowDef& platform::startupWindow() { return clockwindow::form1(); }
+const platform::WindowDef& platform::startupWindow() {
+    return clockwindow::form1();
+}

@@ -36,8 +36,12 @@ void onHiddenFieldChanged(platform::Window& form) {
     }
 }
 
-void onExitCommand(platform::Window&) { endProgram(); }
+void onExitCommand(platform::Window&) {
+    endProgram();
+}
 
-void endProgram() { platform::quitProgram(); }
+void endProgram() {
+    platform::quitProgram();
+}
 
 }  // namespace clockwindow

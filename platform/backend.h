@@ -11,7 +11,7 @@
 namespace platform {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual std::unique_ptr<Form> createForm(const WindowDef& definition) = 0;
     // Shows the user an untrapped error, modally.

@@ -50,8 +50,8 @@ struct ControlDef {
     ControlKind kind = ControlKind::TextBox;
     Rect twips{};
     bool visible = true;
-    int tabIndex = -1;          // -1: takes no place in the tab order
-    std::string_view text{};    // text box text or label caption, UTF-8
+    int tabIndex = -1;           // -1: takes no place in the tab order
+    std::string_view text{};     // text box text or label caption, UTF-8
     std::optional<Font> font{};  // none: the window's default font
     Color background{};
     std::string_view picture{};  // image: the name of a picture resource

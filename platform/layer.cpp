@@ -52,14 +52,15 @@ void guarded(Body&& body) {
 }  // namespace
 
 RuntimeError::RuntimeError(Status status, std::string object, std::string interfaceName)
-    : std::runtime_error("run-time error " + hex(status) + " on " + object + " (" +
-                         interfaceName + ")"),
+    : std::runtime_error("run-time error " + hex(status) + " on " + object + " (" + interfaceName +
+                         ")"),
       status_(status),
       object_(std::move(object)),
       interfaceName_(std::move(interfaceName)) {}
 
 void check(Status status, std::string_view object, std::string_view interfaceName) {
-    if (status.failed()) throw RuntimeError(status, std::string(object), std::string(interfaceName));
+    if (status.failed())
+        throw RuntimeError(status, std::string(object), std::string(interfaceName));
 }
 
 std::string describe(const RuntimeError& error) {
@@ -73,15 +74,21 @@ void installBackend(Backend* backend) {
     depth = 0;
 }
 
-Backend& backend() { return *installed; }
+Backend& backend() {
+    return *installed;
+}
 
-bool runEnded() { return ended; }
+bool runEnded() {
+    return ended;
+}
 
 std::unique_ptr<Form> createForm(const WindowDef& definition) {
     return installed->createForm(definition);
 }
 
-void quitProgram() { throw ProgramEnd{}; }
+void quitProgram() {
+    throw ProgramEnd{};
+}
 
 void dispatch(Handler handler, Window& window) {
     if (ended || handler == nullptr) return;

@@ -16,20 +16,20 @@ struct Status {
 };
 
 inline constexpr Status kOk{0};
-inline constexpr Status kFail{0x80004005u};          // unspecified failure
+inline constexpr Status kFail{0x80004005u};           // unspecified failure
 inline constexpr Status kNoSuchControl{0x800A01A8u};  // "object required"
 inline constexpr Status kUnexpected{0x8000FFFFu};
 
 // A failing status turned into an error: which status, on which object, through which interface.
 class RuntimeError : public std::runtime_error {
-public:
+  public:
     RuntimeError(Status status, std::string object, std::string interfaceName);
 
     Status status() const { return status_; }
     const std::string& object() const { return object_; }
     const std::string& interfaceName() const { return interfaceName_; }
 
-private:
+  private:
     Status status_;
     std::string object_;
     std::string interfaceName_;

@@ -13,7 +13,7 @@
 namespace platform {
 
 class TextBox {
-public:
+  public:
     virtual ~TextBox() = default;
     // Raises the box's change event before it returns.
     virtual Status setText(std::string_view text) = 0;
@@ -21,14 +21,14 @@ public:
 };
 
 class Label {
-public:
+  public:
     virtual ~Label() = default;
     virtual Status setCaption(std::string_view caption) = 0;
 };
 
 // A built, on-screen window.
 class Window {
-public:
+  public:
     virtual ~Window() = default;
     virtual std::string_view name() const = 0;
     // Throws RuntimeError when the window has no such control.
@@ -40,13 +40,13 @@ public:
         return std::any_cast<T&>(fieldsStorage());
     }
 
-protected:
+  protected:
     virtual std::any& fieldsStorage() = 0;
 };
 
 // A window object: outlives its on-screen window, which show() builds when it is not built.
 class Form {
-public:
+  public:
     virtual ~Form() = default;
     // Modeless, without owner.
     virtual Status show() = 0;

@@ -8,7 +8,7 @@ run_packages=(
     xvfb xauth x11-utils imagemagick fonts-urw-base35 fonts-dejavu-core
 )
 test_packages=(
-    googletest libgtest-dev libgmock-dev xdotool faketime
+    googletest libgtest-dev libgmock-dev xdotool faketime valgrind clang-tidy
     g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
 )
 

@@ -5,10 +5,13 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh test
 
-rm -rf build/default
-cmake --preset default
-cmake --build --preset default -j "$(nproc)"
-ctest --preset default -j "$(nproc)"
+# The plain build, then the whole suite again under AddressSanitizer and UBSan.
+for preset in default sanitize; do
+    rm -rf "build/$preset"
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$(nproc)"
+    ctest --preset "$preset" -j "$(nproc)"
+done
 
 if [ -f scripts/test-windows.sh ]; then
     bash scripts/test-windows.sh

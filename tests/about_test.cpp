@@ -3,19 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "about/about_window.h"
-#include "platform/contrast.h"
 #include "clock/clock_window.h"
 #include "double/fake_platform.h"
+#include "platform/contrast.h"
 
 namespace {
 
 const std::string fullCredit = "Программа часы создана Тальверином";
 
 class AboutWindow : public testing::Test {
-protected:
-    void SetUp() override {
-        backend.start(clockwindow::form1());
-    }
+  protected:
+    void SetUp() override { backend.start(clockwindow::form1()); }
     void TearDown() override { about::aboutWindow.reset(); }
 
     fake::FakeWindow* about() { return backend.window("Form2"); }
@@ -108,6 +106,7 @@ TEST_F(AboutWindow, ClosingTheClockWindowLeavesTheAboutWindowWorking) {
 struct Fault {
     const char* operation;
     const char* report;
+    friend void PrintTo(const Fault& f, std::ostream* out) { *out << f.operation; }
 };
 
 class AboutFault : public AboutWindow, public testing::WithParamInterface<Fault> {};
@@ -144,15 +143,19 @@ struct Scheme {
     platform::Rgb text;
     platform::Rgb background;
     platform::Rgb expected;
+    friend void PrintTo(const Scheme& s, std::ostream* out) {
+        *out << "background " << int(s.background.red) << "," << int(s.background.green) << ","
+             << int(s.background.blue);
+    }
 };
 
 class ReadableText : public testing::TestWithParam<Scheme> {};
 
 TEST_P(ReadableText, KeepsTheDefaultUnlessItIsHardToRead) {
     const platform::Rgb got = platform::readableTextColor(GetParam().text, GetParam().background);
-    EXPECT_EQ((std::tuple{got.red, got.green, got.blue}),
-              (std::tuple{GetParam().expected.red, GetParam().expected.green,
-                          GetParam().expected.blue}));
+    EXPECT_EQ(
+        (std::tuple{got.red, got.green, got.blue}),
+        (std::tuple{GetParam().expected.red, GetParam().expected.green, GetParam().expected.blue}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Scheme{{0, 0, 0}, {0, 0, 0}, {255, 255, 255}},        // black caption text
                     Scheme{{0, 0, 0}, {64, 64, 64}, {255, 255, 255}},     // dark grey
                     Scheme{{255, 255, 255}, {255, 255, 224}, {0, 0, 0}},  // light on light
-                    Scheme{{0, 0, 255}, {255, 255, 255}, {0, 0, 255}}),  // 8.6:1, kept
+                    Scheme{{0, 0, 255}, {255, 255, 255}, {0, 0, 255}}),   // 8.6:1, kept
     [](const auto& info) { return "Scheme" + std::to_string(info.index); });
 
 TEST(ContrastRatio, SpansOneToTwentyOne) {

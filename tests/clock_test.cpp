@@ -14,7 +14,7 @@ namespace {
 using testing::ElementsAre;
 
 class ClockWindow : public testing::Test {
-protected:
+  protected:
     void TearDown() override { about::aboutWindow.reset(); }
 
     fake::FakeWindow& start() {
@@ -23,8 +23,7 @@ protected:
         return form;
     }
     // One tick of Timer1, with its readings: the tick's own, then one per probe.
-    void tickAt(int hour, int minute, int second, int probeHour, int probeMinute,
-                int probeSecond) {
+    void tickAt(int hour, int minute, int second, int probeHour, int probeMinute, int probeSecond) {
         clock.push(2026, 12, 18, hour, minute, second, 400);
         for (int probe = 0; probe < 4; ++probe) {
             clock.push(2026, 12, 18, probeHour, probeMinute, probeSecond, 500);
@@ -55,11 +54,10 @@ TEST_F(ClockWindow, StartsWithTheTableSettingsAndEmptyFields) {
 TEST_F(ClockWindow, ATickReadsOnceThenSetsDateTimeAndHiddenFieldInOrder) {
     fake::FakeWindow& form = start();
     tickAt(10, 20, 21);
-    EXPECT_THAT(backend.log,
-                ElementsAre("readNow", "Text2.setText 18.12.26", "Text1.setText 10:20:21",
-                            "Text3.setText 10:20:21", "readNow", "Text3.getText", "readNow",
-                            "Text3.getText", "readNow", "Text3.getText", "readNow",
-                            "Text3.getText"));
+    EXPECT_THAT(backend.log, ElementsAre("readNow", "Text2.setText 18.12.26",
+                                         "Text1.setText 10:20:21", "Text3.setText 10:20:21",
+                                         "readNow", "Text3.getText", "readNow", "Text3.getText",
+                                         "readNow", "Text3.getText", "readNow", "Text3.getText"));
     EXPECT_EQ(form.text("Text2"), "18.12.26");
     EXPECT_EQ(form.text("Text1"), "10:20:21");
     EXPECT_EQ(form.text("Text3"), "10:20:21");
@@ -92,6 +90,7 @@ TEST_F(ClockWindow, TheStopRuleSeesBothVisibleFieldsAlreadySet) {
 struct Mark {
     int second;
     int probesRun;  // probes that ran, the matching one included
+    friend void PrintTo(const Mark& m, std::ostream* out) { *out << "second " << m.second; }
 };
 
 class QuarterMinute : public ClockWindow, public testing::WithParamInterface<Mark> {};
@@ -113,7 +112,9 @@ TEST_P(QuarterMinute, EndsTheProgramAtTheMatchingProbe) {
 
 INSTANTIATE_TEST_SUITE_P(Marks, QuarterMinute,
                          testing::Values(Mark{15, 1}, Mark{30, 2}, Mark{45, 3}, Mark{0, 4}),
-                         [](const auto& info) { return "Second" + std::to_string(info.param.second); });
+                         [](const auto& info) {
+                             return "Second" + std::to_string(info.param.second);
+                         });
 
 TEST_F(ClockWindow, RunsUntilTheFirstMarkATickWrites) {
     fake::FakeWindow& form = start();
@@ -186,6 +187,9 @@ struct Fault {
     const char* object;
     int occurrence;
     std::vector<std::string> keptTexts;  // Text2, Text1, Text3 after the failing tick
+    friend void PrintTo(const Fault& f, std::ostream* out) {
+        *out << f.operation << " #" << f.occurrence;
+    }
 };
 
 class FailingOperation : public ClockWindow, public testing::WithParamInterface<Fault> {};

@@ -1,7 +1,8 @@
+#include "timetext/timetext.h"
+
 #include <gtest/gtest.h>
 
 #include "double/fake_platform.h"
-#include "timetext/timetext.h"
 
 namespace {
 
@@ -13,6 +14,9 @@ struct Case {
     const char* pattern;
     const char* separator;
     const char* expected;
+    friend void PrintTo(const Case& c, std::ostream* out) {
+        *out << c.pattern << " -> " << c.expected;
+    }
 };
 
 class FormatMoment : public testing::TestWithParam<Case> {};
@@ -44,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Another separator replaces every ':' and nothing else; the date's full stops stay.
         Case{example, "hh:mm:ss", ".", "09.07.03"}, Case{example, "hh:mm:45", "h", "09h07h45"},
         Case{example, "dd.mm.yy", ".", "05.01.04"},
-        Case{example, "hh:mm:ss", "\xe6\x99\x82", "09\xe6\x99\x82" "07\xe6\x99\x82" "03"}),
+        Case{example, "hh:mm:ss", "\xe6\x99\x82",
+             "09\xe6\x99\x82"
+             "07\xe6\x99\x82"
+             "03"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(FormatMoment, UsesTheLocaleSeparatorByDefault) {

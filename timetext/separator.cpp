@@ -19,14 +19,17 @@ std::string separatorOfTimeFormat(std::string_view format) {
     for (std::size_t i = 0; i + 1 < format.size(); ++i) {
         if (format[i] != '%') continue;
         std::size_t j = i + 1;
-        while (j < format.size() && std::string_view("-_0^#EO").find(format[j]) != std::string_view::npos) ++j;
+        while (j < format.size() &&
+               std::string_view("-_0^#EO").find(format[j]) != std::string_view::npos)
+            ++j;
         if (j >= format.size()) break;
         const char conversion = format[j];
         if (conversion == 'T' || conversion == 'R' || conversion == 'r') return ":";
         if (conversion == 'H' || conversion == 'I' || conversion == 'k' || conversion == 'l') {
             const std::size_t start = j + 1;
             const std::size_t end = format.find('%', start);
-            return std::string(format.substr(start, end == std::string_view::npos ? end : end - start));
+            return std::string(
+                format.substr(start, end == std::string_view::npos ? end : end - start));
         }
         i = j;
     }
@@ -51,8 +54,8 @@ std::string readSeparator() {
 
 namespace {
 std::string readSeparator() {
-    locale_t locale = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) return ":";
+    locale_t locale = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", locale_t{});
+    if (locale == locale_t{}) return ":";
     std::string separator = separatorOfTimeFormat(nl_langinfo_l(T_FMT, locale));
     const std::string_view codeset = nl_langinfo_l(CODESET, locale);
     freelocale(locale);

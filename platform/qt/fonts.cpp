@@ -8,11 +8,16 @@ namespace {
 
 QFontDatabase::WritingSystem writingSystemOf(int charset) {
     switch (charset) {
-        case 204: return QFontDatabase::Cyrillic;
-        case 161: return QFontDatabase::Greek;
-        case 177: return QFontDatabase::Hebrew;
-        case 178: return QFontDatabase::Arabic;
-        default: return QFontDatabase::Latin;
+        case 204:
+            return QFontDatabase::Cyrillic;
+        case 161:
+            return QFontDatabase::Greek;
+        case 177:
+            return QFontDatabase::Hebrew;
+        case 178:
+            return QFontDatabase::Arabic;
+        default:
+            return QFontDatabase::Latin;
     }
 }
 
@@ -24,7 +29,8 @@ QString chooseFamily(const Font& font) {
     const auto has = [&](const QString& family) {
         return QFontDatabase::writingSystems(family).contains(script);
     };
-    const QString requested = QString::fromUtf8(font.typeface.data(), font.typeface.size());
+    QString requested =
+        QString::fromUtf8(font.typeface.data(), static_cast<qsizetype>(font.typeface.size()));
     if (has(requested)) return requested;
     // Script faces that carry Cyrillic, in the spirit of a handwritten credit line.
     for (const QString& script : {QStringLiteral("Z003"), QStringLiteral("URW Chancery L"),

@@ -19,7 +19,9 @@
 #include "platform/contrast.h"
 
 // The pictures are built into this static library; nothing else would pull them in.
-static void initResources() { Q_INIT_RESOURCE(resources); }
+static void initResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace platform::qt {
 
@@ -72,8 +74,8 @@ void fitFallbackFont(QLabel& label, const Font& requested) {
     if (QFontInfo(label.font()).family().startsWith(toQString(requested.typeface))) return;
     QFont font = label.font();
     const auto fits = [&] {
-        const QRect needed = QFontMetrics(font).boundingRect(
-            QRect(0, 0, label.width(), 100000), Qt::TextWordWrap, label.text());
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, label.width(), 100000),
+                                                             Qt::TextWordWrap, label.text());
         return needed.height() <= label.height() && needed.width() <= label.width();
     };
     while (!fits() && font.pointSizeF() > requested.points * 0.7) {
@@ -84,11 +86,11 @@ void fitFallbackFont(QLabel& label, const Font& requested) {
 
 // A label whose click (press and release on it) reaches the program.
 class ClickableLabel final : public QLabel {
-public:
+  public:
     ClickableLabel(QWidget* parent, std::function<void()> onClick)
         : QLabel(parent), onClick_(std::move(onClick)) {}
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         QLabel::mouseReleaseEvent(event);
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
@@ -96,7 +98,7 @@ protected:
         }
     }
 
-private:
+  private:
     std::function<void()> onClick_;
 };
 
@@ -188,7 +190,8 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
                 auto* image = new QLabel(client);
                 image->setObjectName(toQString(control.name));
                 // Drawn at its own size from its top-left corner, never stretched.
-                image->setPixmap(QPixmap(QStringLiteral(":/pictures/%1.jpg").arg(toQString(control.picture))));
+                image->setPixmap(
+                    QPixmap(QStringLiteral(":/pictures/%1.jpg").arg(toQString(control.picture))));
                 image->setScaledContents(false);
                 image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 image->setFrameShape(QFrame::NoFrame);
@@ -211,7 +214,8 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
         widget->setGeometry(geometry);
         if (control.font) {
             widget->setFont(toQFont(*control.font));
-            if (control.kind == ControlKind::Label) fitFallbackFont(*static_cast<QLabel*>(widget), *control.font);
+            if (control.kind == ControlKind::Label)
+                fitFallbackFont(*static_cast<QLabel*>(widget), *control.font);
             // Qt has no character sets; the request stays on the widget, to be looked at.
             widget->setProperty("typeface", toQString(control.font->typeface));
             widget->setProperty("charset", control.font->charset);
@@ -247,7 +251,8 @@ void QtWindow::applyColors() {
         QLabel* label = labels_.at(std::string(control.name))->widget();
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, *background);
-        const Rgb text = readableTextColor(toRgb(scheme.color(QPalette::WindowText)), toRgb(*background));
+        const Rgb text =
+            readableTextColor(toRgb(scheme.color(QPalette::WindowText)), toRgb(*background));
         palette.setColor(QPalette::WindowText, QColor(text.red, text.green, text.blue));
         label->setPalette(palette);
         label->setAutoFillBackground(true);
@@ -317,7 +322,9 @@ QtBackend::~QtBackend() {
     if (installedBackend == this) installedBackend = nullptr;
 }
 
-QtBackend* QtBackend::current() { return installedBackend; }
+QtBackend* QtBackend::current() {
+    return installedBackend;
+}
 
 std::unique_ptr<Form> QtBackend::createForm(const WindowDef& definition) {
     return std::make_unique<QtForm>(definition);

@@ -29,30 +29,30 @@ QColor systemColor(int index, const QPalette& palette);
 QString chooseFamily(const Font& font);
 
 class QtTextBox final : public TextBox {
-public:
+  public:
     QtTextBox(QtWindow& window, const ControlDef& definition);
     Status setText(std::string_view text) override;
     Status getText(std::string& text) const override;
     QLineEdit* widget() const { return edit_; }
 
-private:
+  private:
     QtWindow& window_;
     const ControlDef& definition_;
     QPointer<QLineEdit> edit_;
 };
 
 class QtLabel final : public Label {
-public:
+  public:
     QtLabel(QtWindow& window, const ControlDef& definition);
     Status setCaption(std::string_view caption) override;
     QLabel* widget() const { return label_; }
 
-private:
+  private:
     QPointer<QLabel> label_;
 };
 
 class QtWindow final : public QMainWindow, public Window {
-public:
+  public:
     QtWindow(const WindowDef& definition, double logicalDpi);
 
     std::string_view name() const override { return definition_.name; }
@@ -67,12 +67,12 @@ public:
     // Closed by the user; the deletion that follows may come later.
     bool closed() const { return closed_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     std::any& fieldsStorage() override { return fields_; }
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void applyColors();
 
     const WindowDef& definition_;
@@ -85,18 +85,18 @@ private:
 };
 
 class QtForm final : public Form {
-public:
+  public:
     explicit QtForm(const WindowDef& definition) : definition_(definition) {}
     Status show() override;
     QtWindow* window() const { return window_; }
 
-private:
+  private:
     const WindowDef& definition_;
     QPointer<QtWindow> window_;  // null until built, and again once the user closes it
 };
 
 class QtBackend final : public Backend {
-public:
+  public:
     QtBackend();
     ~QtBackend() override;
 
@@ -108,7 +108,7 @@ public:
     static QtBackend* current();
     void adopt(QtWindow* window) { windows_.emplace_back(window); }
 
-private:
+  private:
     std::vector<QPointer<QtWindow>> windows_;
     int exitStatus_ = 0;
 };

@@ -20,9 +20,9 @@ struct FakeWindow::Control final : platform::TextBox, platform::Label {
         if (status.failed()) return status;
         text = value;
         // The change event comes inside the set-text operation, before it returns.
-        platform::raise(platform::findHandler(window.definition_, definition.name,
-                                              platform::Event::Change),
-                        window);
+        platform::raise(
+            platform::findHandler(window.definition_, definition.name, platform::Event::Change),
+            window);
         return status;
     }
     Status getText(std::string& value) const override {
@@ -74,7 +74,9 @@ bool FakeWindow::visible(std::string_view name) const {
     return controls_.find(name)->second->definition.visible;
 }
 
-FakeBackend::FakeBackend() { platform::installBackend(this); }
+FakeBackend::FakeBackend() {
+    platform::installBackend(this);
+}
 
 FakeBackend::~FakeBackend() {
     for (auto& window : windows_) {
@@ -88,7 +90,7 @@ void FakeBackend::failOn(std::string operation, Status status, int occurrence) {
 }
 
 Status FakeBackend::perform(const std::string& operation, const std::string& detail) {
-    log.push_back(detail.empty() ? operation : operation + " " + detail);
+    if (recording) log.push_back(detail.empty() ? operation : operation + " " + detail);
     for (auto failure = failures_.begin(); failure != failures_.end(); ++failure) {
         if (failure->operation == operation && --failure->remaining == 0) {
             const Status status = failure->status;
@@ -134,8 +136,8 @@ void FakeBackend::destroy(FakeWindow& window) {
 
 void FakeBackend::tick(std::string_view name, std::string_view timer) {
     if (FakeWindow* shown = window(name)) {
-        platform::dispatch(
-            platform::findHandler(shown->definition(), timer, platform::Event::Tick), *shown);
+        platform::dispatch(platform::findHandler(shown->definition(), timer, platform::Event::Tick),
+                           *shown);
     }
 }
 
@@ -164,7 +166,9 @@ std::unique_ptr<platform::Form> FakeBackend::createForm(const platform::WindowDe
     return std::make_unique<FakeForm>(*this, definition);
 }
 
-void FakeBackend::reportError(const std::string& message) { reports.push_back(message); }
+void FakeBackend::reportError(const std::string& message) {
+    reports.push_back(message);
+}
 
 void FakeBackend::endRun(int status) {
     log.push_back("endRun " + std::to_string(status));
@@ -203,7 +207,9 @@ ScriptedClock::ScriptedClock(std::vector<std::string>* log) : log_(log) {
     });
 }
 
-ScriptedClock::~ScriptedClock() { timetext::setClockSource(nullptr); }
+ScriptedClock::~ScriptedClock() {
+    timetext::setClockSource(nullptr);
+}
 
 void ScriptedClock::push(int year, int month, int day, int hour, int minute, int second,
                          int millis) {

@@ -19,7 +19,7 @@ class FakeBackend;
 class FakeForm;
 
 class FakeWindow final : public platform::Window {
-public:
+  public:
     FakeWindow(FakeBackend& backend, const platform::WindowDef& definition);
 
     std::string_view name() const override { return definition_.name; }
@@ -34,10 +34,10 @@ public:
     const platform::WindowDef& definition() const { return definition_; }
     FakeForm* form = nullptr;
 
-protected:
+  protected:
     std::any& fieldsStorage() override { return fields_; }
 
-private:
+  private:
     friend class FakeBackend;
     struct Control;
     Control& control(std::string_view name, platform::ControlKind kind);
@@ -49,12 +49,13 @@ private:
 };
 
 class FakeBackend final : public platform::Backend {
-public:
-    FakeBackend();   // installs itself
+  public:
+    FakeBackend();  // installs itself
     ~FakeBackend() override;
 
     // Recorded operations, e.g. "readNow", "Text2.setText 05.01.04", "Text3.getText".
     std::vector<std::string> log;
+    bool recording = true;  // off for long runs
     std::vector<std::string> reports;
     std::optional<int> exitStatus;  // set when the run has ended
 
@@ -86,7 +87,7 @@ public:
     FakeWindow& build(FakeForm& form, const platform::WindowDef& definition);
     void destroy(FakeWindow& window);
 
-private:
+  private:
     struct Failure {
         std::string operation;
         platform::Status status;
@@ -99,7 +100,7 @@ private:
 };
 
 class FakeForm final : public platform::Form {
-public:
+  public:
     FakeForm(FakeBackend& backend, const platform::WindowDef& definition)
         : backend_(backend), definition_(definition) {}
     ~FakeForm() override;
@@ -107,15 +108,15 @@ public:
 
     FakeWindow* window = nullptr;
 
-private:
+  private:
     FakeBackend& backend_;
     const platform::WindowDef& definition_;
 };
 
-// Scripted readings of the system clock, in order; once they run out, the last one repeats. Each reading is
-// recorded as "readNow" in the log given.
+// Scripted readings of the system clock, in order; once they run out, the last one repeats. Each
+// reading is recorded as "readNow" in the log given.
 class ScriptedClock {
-public:
+  public:
     explicit ScriptedClock(std::vector<std::string>* log = nullptr);
     ~ScriptedClock();
     void push(std::chrono::system_clock::time_point instant) { readings_.push_back(instant); }
@@ -123,7 +124,7 @@ public:
     void push(int year, int month, int day, int hour, int minute, int second, int millis = 0);
     int reads = 0;
 
-private:
+  private:
     std::deque<std::chrono::system_clock::time_point> readings_;
     std::optional<std::chrono::system_clock::time_point> last_;
     std::vector<std::string>* log_;

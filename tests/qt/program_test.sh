@@ -23,7 +23,8 @@ run_from_second() {
     echo "$status $((SECONDS - start))"
 }
 
-for case in "14 0 2" "29 0 2" "44 0 2" "59 0 2"; do
+# Two seconds before each mark, so that a slow start cannot jump over it.
+for case in "13 0 4" "28 0 4" "43 0 4" "58 0 4"; do
     read -r second status most <<<"$case"
     read -r got took <<<"$(run_from_second "$second")"
     check "started at second $second: ends with status $status" "$status" "$got"

@@ -15,6 +15,10 @@
 #include <QTimer>
 #include <functional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "about/about_window.h"
 #include "clock/clock_window.h"
 #include "double/fake_platform.h"
@@ -22,7 +26,9 @@
 #include "platform/qt/qt_backend.h"
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -52,7 +58,7 @@ int shownWindows(const QString& name) {
 }
 
 class Widgets : public testing::Test {
-protected:
+  protected:
     void SetUp() override { platform::installBackend(&backend); }
     void TearDown() override {
         about::aboutWindow.reset();
@@ -137,7 +143,8 @@ TEST_F(Widgets, ScalesToTheScreensDpi) {
     const QByteArray expected = qgetenv("CLOCK_TEST_DPI");
     if (expected.isEmpty()) GTEST_SKIP() << "run with a scale factor and CLOCK_TEST_DPI set";
     QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_DOUBLE_EQ(screen->logicalDotsPerInch() * screen->devicePixelRatio(), expected.toDouble());
+    ASSERT_DOUBLE_EQ(screen->logicalDotsPerInch() * screen->devicePixelRatio(),
+                     expected.toDouble());
     clock.push(2026, 12, 18, 10, 20, 21);
     const QWidget* client = static_cast<QMainWindow*>(startClock())->centralWidget();
     const int dpi = expected.toInt();
@@ -194,9 +201,12 @@ TEST_F(Widgets, AnUntrappedErrorIsShownThenEndsTheRun) {
         {"Timer1", platform::Event::Tick, [](platform::Window&) {
              platform::check(platform::Status{0x80070005u}, "Text1", "TextBox");
          }}};
-    static const platform::WindowDef failing{
-        .name = "Failing", .caption = "Failing", .clientWidth = 1500, .clientHeight = 1500,
-        .controls = controls, .bindings = bindings};
+    static const platform::WindowDef failing{.name = "Failing",
+                                             .caption = "Failing",
+                                             .clientWidth = 1500,
+                                             .clientHeight = 1500,
+                                             .controls = controls,
+                                             .bindings = bindings};
     platform::showStartupWindow(failing, startup);
     QString shown;
     QTimer reader;
@@ -235,7 +245,8 @@ TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
         double points;
     };
     for (const Expected& e :
-         {Expected{"Label1", "Программа часы создана Тальверином", pxRect(1200, 120, 3015, 975), 18},
+         {Expected{"Label1", "Программа часы создана Тальверином", pxRect(1200, 120, 3015, 975),
+                   18},
           Expected{"Label2", "Версия 1.1", pxRect(1200, 1080, 1335, 495), 15.75}}) {
         SCOPED_TRACE(e.name);
         const auto* label = about->findChild<QLabel*>(e.name);
@@ -260,9 +271,9 @@ TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
             EXPECT_LE(label->font().pointSizeF(), e.points);
             EXPECT_GE(label->font().pointSizeF(), e.points * 0.7);
         }
-        const QRect needed = QFontMetrics(label->font())
-                                 .boundingRect(QRect(0, 0, label->width(), 10000),
-                                               Qt::TextWordWrap, label->text());
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
         EXPECT_LE(needed.height(), label->height());
         EXPECT_TRUE(QFontMetrics(label->font()).inFontUcs4(U'Т'));
     }
@@ -332,11 +343,64 @@ TEST_F(Widgets, ClosingTheClockWindowLeavesTheAboutWindowWorking) {
     EXPECT_EQ(status, 0);
 }
 
+TEST_F(Widgets, OddInputTypedOrPastedIntoTheFieldsIsReplacedAtTheNextTick) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    QWidget* form = startClock();
+    auto* text1 = form->findChild<QLineEdit*>("Text1");
+    auto* text2 = form->findChild<QLineEdit*>("Text2");
+    const QString inputs[] = {
+        QString(32 * 1024, QLatin1Char('9')),
+        QString::fromUtf8("שלום עולם ‏مرحبا‏"),
+        QString::fromUtf8("⏰🕰️👍🏽‍"),
+        QString::fromUtf8("\t\x01\x1b[31m\r\n\x7f"),
+        QString(QChar(0xD800)) + QChar(0xFFFF),
+    };
+    int second = 17;
+    for (const QString& input : inputs) {
+        for (QLineEdit* field : {text1, text2}) {
+            field->selectAll();
+            field->insert(input);  // as a paste: the user's edit
+        }
+        clock.push(2026, 12, 18, 10, 20, second);
+        const QString expected = QStringLiteral("10:20:%1").arg(second++);
+        ASSERT_TRUE(waitFor([&] { return text1->text() == expected; }, 1000));
+        EXPECT_EQ(text2->text(), "18.12.26");
+    }
+}
+
+#ifdef __GLIBC__
+TEST_F(Widgets, TenThousandTicksOnRealWidgetsLeaveTheHeapAsItWas) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    QWidget* form = startClock();
+    auto& window = dynamic_cast<platform::Window&>(*form);
+    const auto start = fake::localTime(2026, 12, 18, 10, 20, 16);
+    int tick = 0;
+    // Seconds 16 to 29 of minute after minute: no tick ends the run.
+    const auto ticks = [&](int count) {
+        for (int i = 0; i < count; ++i, ++tick) {
+            clock.push(start + std::chrono::minutes(tick / 140) +
+                       std::chrono::milliseconds(tick % 140 * 100));
+            for (int probe = 0; probe < 4; ++probe)
+                clock.push(start + std::chrono::minutes(tick / 140));
+            platform::dispatch(clockwindow::onTick, window);
+            if (i % 100 == 0) QApplication::processEvents();  // let the fields repaint
+        }
+        QApplication::processEvents();
+    };
+    ticks(1000);
+    const std::size_t warm = mallinfo2().uordblks;
+    ticks(10000);
+    EXPECT_LE(mallinfo2().uordblks, warm + 64 * 1024);
+    EXPECT_FALSE(platform::runEnded());
+}
+#endif
+
 struct Scheme {
     const char* name;
     QColor captionText;  // colour 9 in the scheme
     QColor windowText;
     QColor expectedLabelText;
+    friend void PrintTo(const Scheme& s, std::ostream* out) { *out << s.name; }
 };
 
 class ColourSchemes : public Widgets, public testing::WithParamInterface<Scheme> {};
@@ -358,14 +422,14 @@ TEST_P(ColourSchemes, LabelsStayReadableOnColourNine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, ColourSchemes,
-    testing::Values(Scheme{"Classic", Qt::white, Qt::black, Qt::black},
-                    Scheme{"DarkCaptionText", Qt::black, Qt::black, Qt::white},
-                    Scheme{"DarkTheme", QColor(30, 30, 30), QColor(220, 220, 220),
-                           QColor(220, 220, 220)},
-                    Scheme{"PaleOnPale", QColor(250, 250, 210), QColor(200, 200, 200), Qt::black}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Schemes, ColourSchemes,
+                         testing::Values(Scheme{"Classic", Qt::white, Qt::black, Qt::black},
+                                         Scheme{"DarkCaptionText", Qt::black, Qt::black, Qt::white},
+                                         Scheme{"DarkTheme", QColor(30, 30, 30),
+                                                QColor(220, 220, 220), QColor(220, 220, 220)},
+                                         Scheme{"PaleOnPale", QColor(250, 250, 210),
+                                                QColor(200, 200, 200), Qt::black}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
