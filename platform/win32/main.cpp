@@ -1,7 +1,8 @@
 // clock.exe: the clock on the Windows backend.
+#include <windows.h>
+// After windows.h, which they need.
 #include <commctrl.h>
 #include <objbase.h>
-#include <windows.h>
 
 #include <memory>
 
