@@ -1,0 +1,159 @@
+// Starts a program on the X display and prints how long, from just before its start, until its
+// window was mapped and until its time text first showed on screen, in milliseconds:
+//   first_paint clock|window -- command [args...]
+// "clock": the time field of a 180x120 client area below a menu bar (the clock and the floor);
+// "window": anywhere in the window (xclock). It watches the window with XDamage and reads back
+// the screen's pixels after every drawing, so what it times is what a user would see. Text
+// counts as shown once the area is mostly light (a window not drawn yet shows what lay beneath)
+// and dark pixels span at least kMinColumns of its columns (a text cursor spans one). The
+// program is then ended.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kMinColumns = 12;
+constexpr double kMinLight = 0.6;
+constexpr double kGiveUpMs = 10000;
+
+double nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Windows that go away or are not viewable yet make reads fail; that is not an error here.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+struct Watched {
+    int width = 0;
+    int height = 0;
+    bool mapped = false;
+};
+
+bool showsText(Display* display, Window window, const Watched& watched, bool clockArea) {
+    int x = 0, y = 0, width = watched.width, height = watched.height;
+    if (clockArea) {
+        // Text1: 8,40 81x25 in the client area; the menu bar takes what is above 120 px.
+        x = 8 + 3;
+        y = watched.height - 120 + 40 + 3;
+        width = 81 - 6;
+        height = 25 - 6;
+    }
+    if (width <= 0 || height <= 0 || y < 0) return false;
+    XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    int columns = 0;
+    long light = 0;
+    for (int column = 0; column < width; ++column) {
+        bool dark = false;
+        for (int row = 0; row < height; ++row) {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            const int luma = (int((pixel >> 16) & 0xff) * 3 + int((pixel >> 8) & 0xff) * 6 +
+                              int(pixel & 0xff)) / 10;
+            if (luma < 128) {
+                dark = true;
+            } else {
+                ++light;
+            }
+        }
+        if (dark) ++columns;
+    }
+    XDestroyImage(image);
+    return columns >= kMinColumns && light >= kMinLight * width * height;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 4 || std::strcmp(argv[2], "--") != 0) {
+        std::fprintf(stderr, "usage: first_paint clock|window -- command [args...]\n");
+        return 2;
+    }
+    const bool clockArea = std::strcmp(argv[1], "clock") == 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "first_paint: no X display\n");
+        return 2;
+    }
+    int damageEvent = 0, damageError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "first_paint: no XDamage\n");
+        return 2;
+    }
+    XSetErrorHandler(ignoreErrors);
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+
+    const double start = nowMs();
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        execvp(argv[3], argv + 3);
+        _exit(127);
+    }
+    setpgid(child, child);
+
+    std::map<Window, Watched> windows;
+    double mappedAt = -1, shownAt = -1;
+    while (shownAt < 0 && nowMs() - start < kGiveUpMs) {
+        if (XPending(display) == 0) {
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, 50);
+            if (waitpid(child, nullptr, WNOHANG) == child) break;  // ended before it showed
+            if (XPending(display) == 0) continue;
+        }
+        // Handle everything queued, then look once at each window drawn into.
+        std::map<Window, bool> drawn;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+                const Window window = event.xcreatewindow.window;
+                windows[window] = {event.xcreatewindow.width, event.xcreatewindow.height, false};
+                XDamageCreate(display, window, XDamageReportRawRectangles);
+            } else if (event.type == ConfigureNotify && windows.count(event.xconfigure.window)) {
+                Watched& watched = windows[event.xconfigure.window];
+                watched.width = event.xconfigure.width;
+                watched.height = event.xconfigure.height;
+            } else if (event.type == MapNotify && windows.count(event.xmap.window)) {
+                windows[event.xmap.window].mapped = true;
+                if (mappedAt < 0) mappedAt = nowMs() - start;
+                drawn[event.xmap.window] = true;
+            } else if (event.type == UnmapNotify && windows.count(event.xunmap.window)) {
+                windows[event.xunmap.window].mapped = false;
+            } else if (event.type == damageEvent + XDamageNotify) {
+                const auto* damage = reinterpret_cast<XDamageNotifyEvent*>(&event);
+                if (windows.count(damage->drawable)) drawn[damage->drawable] = true;
+            }
+        }
+        for (const auto& [window, yes] : drawn) {
+            const Watched& watched = windows[window];
+            if (watched.mapped && showsText(display, window, watched, clockArea)) {
+                shownAt = nowMs() - start;
+                break;
+            }
+        }
+    }
+    kill(-child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    XCloseDisplay(display);
+    if (shownAt < 0) {
+        std::fprintf(stderr, "first_paint: no time text within %.0f ms\n", kGiveUpMs);
+        return 1;
+    }
+    std::printf("%.1f %.1f\n", mappedAt, shownAt);
+    return 0;
+}

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Benchmarks the clock against the toolkit's floor (bench/floor) and xclock, all on one Xvfb,
+# and prints one Markdown table. Run by hand as root on Debian 12: bash bench/run.sh
+# RUNS=n sets the runs per whole-process figure (at least 10 for the README's figures).
+#
+# Methods:
+# - start-up: bench/first_paint starts the program and watches its window with XDamage; after
+#   every drawing it reads the window's pixels back from the X server. The figure is the time
+#   from just before the program's start to the first frame whose time field (xclock: window)
+#   holds text on a light background, i.e. mapped and painted, as a user would see it. Each
+#   run is started only where no quarter-minute mark can end it before its first tick.
+# - peak memory: "Maximum resident set size" of /usr/bin/time -v over a whole run.
+# - CPU per second: bash's time (user+sys, ms) over a whole run divided by its length. Under
+#   faketime each run starts at second 1 of a minute, so the clock and the floor end
+#   themselves about 14 s later; xclock is ended when both have. The three run side by side.
+# - micro: Google Benchmark, Qt offscreen; medians of repetitions.
+# - ticks: bench/tick_accuracy, the real clock window on Xvfb for a whole run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+RUNS=${RUNS:-10}
+TICK_RUNS=${TICK_RUNS:-3}
+
+packages=(
+    cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libbenchmark-dev libx11-dev
+    libxdamage-dev xvfb xauth x11-apps time faketime fonts-dejavu-core
+)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q >&2
+    apt-get install -y -q "${missing[@]}" >&2
+fi
+
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOCK_BENCH=ON -DCLOCK_TESTS=OFF >&2
+cmake --build "$build" -j "$(nproc)" --target clock floor first_paint micro tick_accuracy >&2
+clock=$PWD/$build/platform/qt/clock
+floor=$PWD/$build/bench/floor
+first_paint=$PWD/$build/bench/first_paint
+
+tmp=${BENCH_TMP:-$(mktemp -d)}; mkdir -p "$tmp"
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "${BENCH_TMP:-}" ] || rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# One X server for everything; -br: a window not drawn yet shows black, never text.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -br -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n 1 "$tmp/display")
+export XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb FAKETIME_DONT_FAKE_MONOTONIC=1
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+names=(clock floor xclock)
+declare -A command=(
+    [clock]="$clock"
+    [floor]="$floor"
+    [xclock]="xclock -digital -update 1"
+)
+declare -A area=([clock]=clock [floor]=clock [xclock]=window)
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Seconds 0 and 14 of each quarter minute are kept clear: a first tick there could end the run.
+wait_for_safe_second() {
+    while :; do
+        local s=$((10#$(date +%S) % 15))
+        [ "$s" -ge 1 ] && [ "$s" -le 13 ] && return
+        sleep 0.2
+    done
+}
+
+echo "Start-up: $RUNS runs each, after one warm-up run" >&2
+for run in $(seq 0 "$RUNS"); do
+    for name in "${names[@]}"; do
+        wait_for_safe_second
+        # shellcheck disable=SC2086
+        read -r mapped shown < <("$first_paint" "${area[$name]}" -- ${command[$name]} 2>/dev/null || echo "nan nan")
+        [ "$run" -eq 0 ] && continue
+        echo "$mapped" >>"$tmp/$name.mapped"
+        echo "$shown" >>"$tmp/$name.shown"
+    done
+done
+
+echo "Whole runs: $RUNS rounds of about 14 s, the three side by side" >&2
+faketime_lib=$(dpkg -L libfaketime | grep -m 1 '/libfaketime\.so\.1$')
+for run in $(seq "$RUNS"); do
+    # libfaketime without the faketime wrapper, which would stand between time and the program:
+    # "@" starts each program's clock at exactly second 1 when it starts.
+    start="@$(date '+%F %H:%M'):01"
+    pids=()
+    for name in "${names[@]}"; do
+        limit=()
+        [ "$name" = xclock ] && limit=(timeout 14)  # as long as the other two run
+        # shellcheck disable=SC2086
+        (
+            TIMEFORMAT='%3U %3S %3R'
+            { time /usr/bin/time -v -o "$tmp/$name.$run.time" "${limit[@]}" \
+                env LD_PRELOAD="$faketime_lib" FAKETIME="$start" ${command[$name]} >/dev/null 2>&1; } 2>"$tmp/$name.$run.cpu"
+        ) &
+        pids+=($!)
+    done
+    wait "${pids[@]}" || true
+    for name in "${names[@]}"; do
+        awk '{ printf "%.3f\n", ($1 + $2) / $3 * 1000 }' "$tmp/$name.$run.cpu" >>"$tmp/$name.cpu"
+        awk '{ print $3 }' "$tmp/$name.$run.cpu" >>"$tmp/$name.length"
+        awk -F': ' '/Maximum resident set size/ { printf "%.1f\n", $2 / 1024 }' "$tmp/$name.$run.time" >>"$tmp/$name.rss"
+    done
+done
+
+echo "Ticks: $TICK_RUNS whole runs of the clock window on Xvfb" >&2
+for run in $(seq "$TICK_RUNS"); do
+    env LD_PRELOAD="$faketime_lib" FAKETIME="@$(date '+%F %H:%M'):01" \
+        "$build/bench/tick_accuracy" 2>/dev/null | tail -n 1 >>"$tmp/ticks"
+done
+
+echo "Micro: Google Benchmark, Qt offscreen" >&2
+QT_QPA_PLATFORM=offscreen "$build/bench/micro" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/micro.csv"
+# The median's CPU time of one benchmark, in the unit asked for (us or ns).
+micro() {
+    awk -F, -v name="\"$1_median\"" -v unit="$2" '
+        $1 == name { t = $4; u = $5; f["ns"] = 1; f["us"] = 1e3; f["ms"] = 1e6
+                     printf "%.3g", t * f[u] / f[unit]; found = 1 }
+        END { if (!found) printf "nan" }' "$tmp/micro.csv"
+}
+# The median over the tick runs of one key=value field.
+tick() { tr ' ' '\n' <"$tmp/ticks" | awk -F= -v key="$1" '$1 == key { print $2 }' | median; }
+
+# Figures, ratios and verdicts.
+fig() { median <"$tmp/$1.$2"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) print "nan"; else printf "%.2f", a / b }'; }
+verdict() { awk -v v="$1" -v op="$2" -v limit="$3" 'BEGIN {
+    ok = (op == "<=") ? (v + 0 <= limit + 0) : (v + 0 >= -limit && v + 0 <= limit + 0)
+    print (v == "nan" ? "missed (no figure)" : ok ? "met" : "missed") }'; }
+
+row() { echo "| $* |"; }
+process_row() {  # label, file suffix, format, target factor (empty: none)
+    local c f x
+    c=$(printf "$3" "$(fig clock "$2")")
+    f=$(printf "$3" "$(fig floor "$2")")
+    x=$(printf "$3" "$(fig xclock "$2")")
+    local rc rx
+    rc=$(ratio "$c" "$f")
+    rx=$(ratio "$x" "$f")
+    if [ -n "$4" ]; then
+        row "$1 | $c | $f | $x | $rc | $rx | clock ≤ $4× floor | $(verdict "$rc" "<=" "$4")"
+    else
+        row "$1 | $c | $f | $x | $rc | $rx | | "
+    fi
+}
+
+cpu_model=$(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+echo
+echo "Clock benchmark, $(date '+%F %H:%M %Z'), $(nproc) CPUs ($cpu_model), Xvfb 1280x800x24 at 96 dpi;"
+echo "medians of $RUNS runs per program (start-up, memory, CPU), $TICK_RUNS tick runs, 5 repetitions per micro benchmark."
+echo
+row "figure | clock | floor | xclock | clock ÷ floor | xclock ÷ floor | target | verdict"
+row "--- | ---: | ---: | ---: | ---: | ---: | --- | ---"
+process_row "start-up to first tick shown (ms)" shown "%.1f" 1.10
+process_row "start-up to window mapped (ms), for reference" mapped "%.1f" ""
+process_row "peak resident memory (MiB)" rss "%.1f" 1.10
+process_row "CPU per second of running (ms/s)" cpu "%.2f" 1.30
+process_row "length of a whole run (s), for reference" length "%.2f" ""
+per_tick() {  # label, benchmark, gated
+    local v
+    v=$(micro "$2" us)
+    if [ "$3" = yes ]; then
+        row "$1 | $v | | | | | ≤ 100 µs | $(verdict "$v" "<=" 100)"
+    else
+        row "$1 | $v | | | | | | "
+    fi
+}
+per_tick "CPU per tick, in-memory backend (µs)" BM_TickInMemory yes
+per_tick "CPU per tick, Qt widgets offscreen (µs)" BM_TickQt yes
+per_tick "CPU per tick with its repaint, Qt offscreen (µs)" BM_TickQtWithPaint no
+row "formatMoment \"dd.mm.yy\" (ns) | $(micro BM_FormatDate ns) | | | | | | "
+row "formatMoment \"hh:mm:ss\" (ns) | $(micro BM_FormatTime ns) | | | | | | "
+row "readNow (ns) | $(micro BM_ReadNow ns) | | | | | | "
+row "ticks per whole run | $(tick ticks) | | | | | | "
+row "mean tick interval (ms) | $(tick mean_interval_ms) | | | | | 100 | "
+p99=$(tick p99_late_ms)
+row "tick lateness, 99th percentile (ms) | $p99 | | | | | ≤ 5 ms | $(verdict "$p99" "<=" 5)"
+row "tick lateness, largest (ms) | $(tick max_late_ms) | | | | | | "
+row "drift, last tick's lateness less the first's (ms/min) | $(tick drift_ms_per_min) | | | | | | "
+fitted=$(tick fitted_drift_ms_per_min)
+row "drift, fitted slope of lateness (ms/min) | $fitted | | | | | none: within ±1 ms/min | $(verdict "$fitted" "±" 1)"
