@@ -73,6 +73,8 @@ class Win32Window final : public Window {
     Label& label(std::string_view name) override;
 
     HWND hwnd() const { return hwnd_; }
+    // The control of that name, or nullptr (timers, unknown names, a destroyed window).
+    HWND control(std::string_view name) const;
     const WindowDef& definition() const { return definition_; }
     UINT dpi() const { return dpi_; }
     // Destroyed or being destroyed.

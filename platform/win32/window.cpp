@@ -323,6 +323,13 @@ Label& Win32Window::label(std::string_view name) {
     return *found->second;
 }
 
+HWND Win32Window::control(std::string_view name) const {
+    for (const auto& child : children_) {
+        if (child->definition->name == name) return child->hwnd;
+    }
+    return nullptr;
+}
+
 void Win32Window::deliver(std::string_view control, Event event) {
     if (backend_.ending() || closing_) return;
     dispatch(findHandler(definition_, control, event), *this);

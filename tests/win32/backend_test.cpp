@@ -1,0 +1,465 @@
+// The Windows backend in-process: real windows and controls, built from the real definitions
+// and from small ones of the tests' own.
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <array>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "about/about_window.h"
+#include "clock/clock_window.h"
+#include "platform/contrast.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/fonts.h"
+#include "platform/win32/picture.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_backend.h"
+#include "resources/resource.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::win32;
+
+// Runs the messages waiting, and those they post; the exit status if WM_QUIT came.
+std::optional<int> pump() {
+    std::optional<int> quit;
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quit = static_cast<int>(message.wParam);
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return quit;
+}
+
+std::wstring textOf(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+SIZE clientSize(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    return SIZE{client.right, client.bottom};
+}
+
+class Win32Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        backend_ = std::make_unique<Win32Backend>(GetModuleHandleW(nullptr));
+        installBackend(backend_.get());
+    }
+    void TearDown() override {
+        forms_.clear();
+        about::aboutWindow.reset();
+        backend_.reset();
+        pump();  // and the quit message the end of the run left
+        installBackend(nullptr);
+        CoUninitialize();
+    }
+
+    Win32Window& show(const WindowDef& definition) {
+        forms_.push_back(backend_->createForm(definition));
+        EXPECT_FALSE(forms_.back()->show().failed());
+        Win32Window* window = static_cast<Win32Form&>(*forms_.back()).window();
+        if (!window) throw std::logic_error("window not built");
+        return *window;
+    }
+    Win32Form& form(std::size_t index) { return static_cast<Win32Form&>(*forms_.at(index)); }
+
+    std::unique_ptr<Win32Backend> backend_;
+    std::vector<std::unique_ptr<Form>> forms_;
+};
+
+struct TwipsCase {
+    int twips;
+    UINT dpi;
+    int pixels;
+};
+
+class TwipsToPixels : public ::testing::TestWithParam<TwipsCase> {};
+
+TEST_P(TwipsToPixels, ScalesByTheDpi) {
+    EXPECT_EQ(twipsToPixels(GetParam().twips, GetParam().dpi), GetParam().pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TwipsToPixels,
+                         ::testing::Values(TwipsCase{2700, 96, 180}, TwipsCase{1800, 96, 120},
+                                           TwipsCase{2700, 120, 225}, TwipsCase{2700, 144, 270},
+                                           TwipsCase{4440, 192, 592}, TwipsCase{1215, 144, 122},
+                                           TwipsCase{7, 96, 0}, TwipsCase{8, 96, 1}));
+
+TEST(Utf16, RoundTripsWhatTheLayerHolds) {
+    for (const std::string text : {"", "Form1", "Программа часы создана Тальверином", "Версия 1.1",
+                                   "12\xE6\x99\x82"
+                                   "07",
+                                   "\xF0\x9F\x95\x92"}) {
+        EXPECT_EQ(narrow(widen(text)), text);
+    }
+    EXPECT_EQ(widen("Версия"), L"Версия");
+    EXPECT_EQ(widen("\xF0\x9F\x95\x92").size(), 2u);  // a surrogate pair
+}
+
+struct FaceCase {
+    std::set<std::wstring> installed;  // faces with Cyrillic
+    std::wstring chosen;
+};
+
+class ChooseTypeface : public ::testing::TestWithParam<FaceCase> {};
+
+TEST_P(ChooseTypeface, TakesTheFirstInstalledWithTheCharset) {
+    const Font mistral{.typeface = "Mistral", .points = 18, .charset = 204};
+    const auto installed = [&](std::wstring_view face, int charset) {
+        return charset == 204 && GetParam().installed.count(std::wstring(face)) > 0;
+    };
+    EXPECT_EQ(chooseTypeface(mistral, L"Tahoma", installed), GetParam().chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChooseTypeface,
+    ::testing::Values(FaceCase{{L"Mistral", L"Segoe Script"}, L"Mistral"},
+                      FaceCase{{L"Gabriola", L"Segoe Script"}, L"Segoe Script"},
+                      FaceCase{{L"Gabriola"}, L"Gabriola"}, FaceCase{{}, L"Tahoma"},
+                      FaceCase{{L"mistral"}, L"Tahoma"}));
+
+TEST(ChooseTypefaceCharset, SkipsAFaceWithoutTheCharset) {
+    const Font mistral{.typeface = "Mistral", .points = 18, .charset = 204};
+    const auto latinOnlyMistral = [](std::wstring_view face, int charset) {
+        return face == L"Mistral" && charset == 0;
+    };
+    EXPECT_EQ(chooseTypeface(mistral, L"Tahoma", latinOnlyMistral), L"Tahoma");
+}
+
+TEST(Picture, DecodesTheAboutJpegTo32BitPixels) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    Picture picture;
+    EXPECT_EQ(loadPicture(GetModuleHandleW(nullptr), IDR_ABOUTPICTURE, picture), kOk);
+    EXPECT_EQ(picture.width, 60);
+    EXPECT_EQ(picture.height, 70);
+    BITMAP bitmap{};
+    ASSERT_NE(GetObjectW(picture.bitmap.get(), sizeof bitmap, &bitmap), 0);
+    EXPECT_EQ(bitmap.bmBitsPixel, 32);
+    Picture none;
+    EXPECT_TRUE(loadPicture(GetModuleHandleW(nullptr), 999, none).failed());
+    const char notAnImage[] = "not an image";
+    EXPECT_TRUE(decodePicture(notAnImage, sizeof notAnImage, none).failed());
+    CoUninitialize();
+}
+
+TEST_F(Win32Test, ClockWindowIsBuiltFromItsDefinition) {
+    Win32Window& window = show(clockwindow::form1());
+    const HWND hwnd = window.hwnd();
+    const int dpi = static_cast<int>(windowDpi(hwnd));
+    EXPECT_EQ(textOf(hwnd), L"Form1");
+    const SIZE client = clientSize(hwnd);
+    EXPECT_EQ(client.cx, MulDiv(2700, dpi, 1440));
+    EXPECT_EQ(client.cy, MulDiv(1800, dpi, 1440));
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
+
+    const HMENU menu = GetMenu(hwnd);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    const std::array<std::wstring, 2> captions{L"Exit", L"About"};
+    for (int i = 0; i < 2; ++i) {
+        wchar_t caption[16] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), caption, 16, MF_BYPOSITION);
+        EXPECT_EQ(caption, captions[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(GetSubMenu(menu, i), nullptr);
+    }
+
+    // Text boxes: position and size from twips, single-line, scrolling, tab stops, bordered.
+    for (const char* name : {"Text1", "Text2", "Text3"}) {
+        const HWND box = window.control(name);
+        ASSERT_NE(box, nullptr) << name;
+        const LONG_PTR style = GetWindowLongPtrW(box, GWL_STYLE);
+        EXPECT_EQ(style & (ES_AUTOHSCROLL | WS_TABSTOP), ES_AUTOHSCROLL | WS_TABSTOP) << name;
+        EXPECT_EQ(style & ES_MULTILINE, 0) << name;
+        EXPECT_NE(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << name;
+    }
+    EXPECT_TRUE(IsWindowVisible(window.control("Text1")));
+    EXPECT_FALSE(IsWindowVisible(window.control("Text3")));
+    RECT box{};
+    GetWindowRect(window.control("Text2"), &box);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, MulDiv(120, dpi, 1440));
+    EXPECT_EQ(box.top, MulDiv(120, dpi, 1440));
+    EXPECT_EQ(box.right - box.left, MulDiv(1215, dpi, 1440));
+
+    // Tab order by tab index; the hidden box takes no part.
+    const HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
+    EXPECT_EQ(first, window.control("Text1"));
+    EXPECT_EQ(GetNextDlgTabItem(hwnd, first, FALSE), window.control("Text2"));
+    EXPECT_EQ(GetNextDlgTabItem(hwnd, window.control("Text2"), FALSE), first);
+}
+
+TEST_F(Win32Test, ClockWindowIsCentredOnThePrimaryWorkArea) {
+    const HWND hwnd = show(clockwindow::form1()).hwnd();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT outer{};
+    GetWindowRect(hwnd, &outer);
+    const RECT& work = monitor.rcWork;
+    EXPECT_LE(std::abs((outer.left - work.left) - (work.right - outer.right)), 1);
+    EXPECT_LE(std::abs((outer.top - work.top) - (work.bottom - outer.bottom)), 1);
+}
+
+// A window of the tests' own: one text box whose change handler notes what it reads.
+std::vector<std::string> changes;
+Status setStatus = kOk;
+
+void noteChange(Window& window) {
+    std::string text;
+    check(window.textBox("Box").getText(text), "Box", "TextBox");
+    changes.push_back(text);
+}
+
+void closeOwnWindowThenSet(Window& window) {
+    DestroyWindow(static_cast<Win32Window&>(window).hwnd());
+    setStatus = window.textBox("Box").setText("after");
+}
+
+constexpr std::array<ControlDef, 2> boxControls{{
+    {.name = "Box", .kind = ControlKind::TextBox, .twips = {120, 120, 1500, 375}, .tabIndex = 0},
+    {.name = "Note", .kind = ControlKind::Label, .twips = {120, 600, 1500, 375}, .text = "note"},
+}};
+constexpr std::array<Binding, 2> boxBindings{{
+    {"Box", Event::Change, noteChange},
+    {"Note", Event::Click, closeOwnWindowThenSet},
+}};
+const WindowDef boxWindow{.name = "Boxes",
+                          .caption = "Boxes",
+                          .clientWidth = 2000,
+                          .clientHeight = 1200,
+                          .controls = boxControls,
+                          .bindings = boxBindings};
+
+TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
+    changes.clear();
+    Win32Window& window = show(boxWindow);
+    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    pump();
+    EXPECT_EQ(changes, std::vector<std::string>{"12:00:00"});
+
+    const HWND box = window.control("Box");
+    SendMessageW(box, EM_SETSEL, 8, 8);
+    SendMessageW(box, WM_CHAR, L'Ж', 0);
+    pump();
+    EXPECT_EQ(changes, (std::vector<std::string>{"12:00:00", "12:00:00Ж"}));
+    std::string text;
+    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    EXPECT_EQ(text, "12:00:00Ж");
+    EXPECT_EQ(window.textBox("Box").setText(""), kOk);
+    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    EXPECT_EQ(text, "");
+    EXPECT_THROW(window.textBox("Nothing"), RuntimeError);
+    EXPECT_THROW(window.label("Box"), RuntimeError);
+}
+
+TEST_F(Win32Test, AControlOfAWindowGoneUnderItsHandlerReportsDisconnected) {
+    setStatus = kOk;
+    Win32Window& window = show(boxWindow);
+    const HWND note = window.control("Note");
+    PostMessageW(note, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageW(note, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(pump(), std::optional<int>(0));  // its last window went
+    EXPECT_EQ(setStatus, kDisconnected);
+    EXPECT_EQ(form(0).window(), nullptr);
+    EXPECT_EQ(backend_->openWindows(), 0u);
+}
+
+TEST_F(Win32Test, AboutWindowLabelsWrapOnColour9WithReadableText) {
+    Win32Window& window = show(about::form2());
+    const HWND hwnd = window.hwnd();
+    EXPECT_EQ(GetMenu(hwnd), nullptr);
+    EXPECT_EQ(GetWindow(hwnd, GW_OWNER), nullptr);
+    const HWND credit = window.control("Label1");
+    EXPECT_EQ(textOf(credit), L"Программа часы создана Тальверином");
+    EXPECT_EQ(textOf(window.control("Label2")), L"Версия 1.1");
+    EXPECT_NE(GetWindowLongPtrW(credit, GWL_STYLE) & SS_NOTIFY, 0);
+    EXPECT_EQ(GetWindowLongPtrW(credit, GWL_STYLE) & SS_TYPEMASK, SS_LEFT);  // wraps
+
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const auto brush = SendMessageW(hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                    reinterpret_cast<LPARAM>(credit));
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), GetSysColorBrush(COLOR_CAPTIONTEXT));
+    EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_CAPTIONTEXT));
+    const auto rgb = [](COLORREF c) { return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}; };
+    const Rgb text =
+        readableTextColor(rgb(GetSysColor(COLOR_WINDOWTEXT)), rgb(GetSysColor(COLOR_CAPTIONTEXT)));
+    EXPECT_EQ(GetTextColor(dc), RGB(text.red, text.green, text.blue));
+    DeleteDC(dc);
+}
+
+TEST_F(Win32Test, CreditFontHasEveryGlyphAndTheCaptionFitsItsBox) {
+    Win32Window& window = show(about::form2());
+    for (const char* name : {"Label1", "Label2"}) {
+        const HWND label = window.control(name);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr) << name;
+        LOGFONTW logical{};
+        GetObjectW(font, sizeof logical, &logical);
+        EXPECT_EQ(logical.lfCharSet, RUSSIAN_CHARSET) << name;
+        EXPECT_EQ(logical.lfWeight, FW_NORMAL) << name;
+        const std::set<std::wstring> faces{L"Mistral", L"Segoe Script", L"Gabriola",
+                                           guiFace(window.dpi())};
+        EXPECT_EQ(faces.count(logical.lfFaceName), 1u)
+            << name << ": " << narrow(logical.lfFaceName);
+
+        const HDC dc = GetDC(label);
+        const HGDIOBJ previous = SelectObject(dc, font);
+        const std::wstring caption = textOf(label);
+        std::vector<WORD> glyphs(caption.size());
+        GetGlyphIndicesW(dc, caption.c_str(), static_cast<int>(caption.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS);
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            EXPECT_NE(glyphs[i], 0xFFFF) << name << ": no glyph for character " << i;
+        }
+        const SIZE box = clientSize(label);
+        RECT needed{0, 0, box.cx, 0};
+        DrawTextW(dc, caption.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        EXPECT_LE(needed.bottom, box.cy) << name << " is cut off";
+        SelectObject(dc, previous);
+        ReleaseDC(label, dc);
+    }
+}
+
+TEST_F(Win32Test, PictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
+    Win32Window& window = show(about::form2());
+    const HWND image = window.control("Image1");
+    Picture expected;
+    ASSERT_EQ(loadPicture(GetModuleHandleW(nullptr), IDR_ABOUTPICTURE, expected), kOk);
+
+    // Drawn into a surface larger than the picture: what lies beyond it is background.
+    constexpr int width = 100;
+    constexpr int height = 120;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP surface = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, surface);
+    SetWindowPos(image, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    SendMessageW(image, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+
+    BITMAP source{};
+    GetObjectW(expected.bitmap.get(), sizeof source, &source);
+    const auto* drawn = static_cast<const std::uint32_t*>(bits);
+    const auto* original = static_cast<const std::uint32_t*>(source.bmBits);
+    int differing = 0;
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
+            differing +=
+                (drawn[y * width + x] & 0xFFFFFF) != (original[y * expected.width + x] & 0xFFFFFF);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    const COLORREF background = GetSysColor(COLOR_CAPTIONTEXT);
+    const std::uint32_t backgroundPixel =
+        (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
+    EXPECT_EQ(drawn[(height - 1) * width + width - 1] & 0xFFFFFF, backgroundPixel);
+    EXPECT_EQ(drawn[10 * width + expected.width + 5] & 0xFFFFFF, backgroundPixel);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(surface);
+}
+
+TEST_F(Win32Test, ACreditClickShortensTheCaption) {
+    Win32Window& window = show(about::form2());
+    const HWND credit = window.control("Label1");
+    PostMessageW(credit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(credit, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    pump();
+    EXPECT_EQ(textOf(credit), L"Программа часы");
+    EXPECT_EQ(textOf(window.control("Label2")), L"Версия 1.1");
+}
+
+TEST_F(Win32Test, ShowKeepsOneWindowRestoresItAndBuildsItAnewOnceClosed) {
+    const HWND first = show(about::form2()).hwnd();
+    EXPECT_EQ(form(0).show(), kOk);
+    EXPECT_EQ(form(0).window()->hwnd(), first);
+
+    ShowWindow(first, SW_MINIMIZE);
+    EXPECT_EQ(form(0).show(), kOk);
+    EXPECT_FALSE(IsIconic(first));
+    EXPECT_TRUE(IsWindowVisible(first));
+
+    SendMessageW(form(0).window()->control("Label1"), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(L"changed"));
+    SendMessageW(first, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(form(0).window(), nullptr);
+    EXPECT_EQ(pump(), std::optional<int>(0));  // it was the only window
+
+    EXPECT_EQ(form(0).show(), kOk);
+    ASSERT_NE(form(0).window(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(form(0).window()->hwnd()));
+    EXPECT_EQ(textOf(form(0).window()->control("Label1")), L"Программа часы создана Тальверином");
+}
+
+TEST_F(Win32Test, ClosingOneOfTwoWindowsLeavesTheOtherAndTheLastEndsTheRun) {
+    const HWND clock = show(clockwindow::form1()).hwnd();
+    const HWND about = show(about::form2()).hwnd();
+    SendMessageW(clock, WM_CLOSE, 0, 0);
+    EXPECT_EQ(pump(), std::nullopt);
+    EXPECT_TRUE(IsWindow(about));
+    EXPECT_EQ(backend_->openWindows(), 1u);
+    SendMessageW(about, WM_CLOSE, 0, 0);
+    EXPECT_EQ(pump(), std::optional<int>(0));
+}
+
+TEST_F(Win32Test, EndRunDestroysEveryWindowAndQuitsWithItsStatus) {
+    const HWND clock = show(clockwindow::form1()).hwnd();
+    const HWND about = show(about::form2()).hwnd();
+    backend_->endRun(3);
+    EXPECT_FALSE(IsWindow(clock));
+    EXPECT_FALSE(IsWindow(about));
+    EXPECT_EQ(form(0).window(), nullptr);
+    EXPECT_EQ(pump(), std::optional<int>(3));
+}
+
+TEST_F(Win32Test, ExitFromTheMenuEndsTheRunWithStatusZero) {
+    const HWND clock = show(clockwindow::form1()).hwnd();
+    const HWND about = show(about::form2()).hwnd();
+    SendMessageW(clock, WM_COMMAND, MAKEWPARAM(GetMenuItemID(GetMenu(clock), 0), 0), 0);
+    EXPECT_FALSE(IsWindow(clock));
+    EXPECT_FALSE(IsWindow(about));
+    EXPECT_EQ(pump(), std::optional<int>(0));
+}
+
+TEST_F(Win32Test, ANewDpiScalesTheClientAreaControlsAndFonts) {
+    Win32Window& window = show(about::form2());
+    const HWND hwnd = window.hwnd();
+    RECT outer{};
+    GetWindowRect(hwnd, &outer);
+    outer.right = outer.left + 700;
+    outer.bottom = outer.top + 400;
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&outer));
+    EXPECT_EQ(window.dpi(), 192u);
+    const SIZE client = clientSize(hwnd);
+    EXPECT_EQ(client.cx, MulDiv(4440, 192, 1440));
+    EXPECT_EQ(client.cy, MulDiv(2310, 192, 1440));
+    const SIZE version = clientSize(window.control("Label2"));
+    EXPECT_EQ(version.cx, MulDiv(1335, 192, 1440));
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window.control("Label2"), WM_GETFONT, 0, 0)),
+               sizeof font, &font);
+    // 15.75 pt at 192 dpi is 42 px; a stand-in face may give up to 30 % of it to fit.
+    EXPECT_LE(font.lfHeight, -30);
+    EXPECT_GE(font.lfHeight, -42);
+}
+
+}  // namespace
