@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks the clock against the toolkit's floor (bench/floor) and xclock, all on one Xvfb,
 # and prints one Markdown table. Run by hand as root on Debian 12: bash bench/run.sh
-# RUNS=n sets the runs per whole-process figure (at least 10 for the README's figures).
+# RUNS=n sets the runs per whole-process figure (at least 10 for the README's figures);
+# STARTUP_RUNS (default 2 * RUNS) the start-up runs, which are short and noisier.
 #
 # Methods:
 # - start-up: bench/first_paint starts the program and watches its window with XDamage; after
@@ -19,11 +20,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 RUNS=${RUNS:-10}
+STARTUP_RUNS=${STARTUP_RUNS:-$((2 * RUNS))}
 TICK_RUNS=${TICK_RUNS:-3}
 
 packages=(
     cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libbenchmark-dev libx11-dev
-    libxdamage-dev xvfb xauth x11-apps time faketime fonts-dejavu-core
+    libxdamage-dev xvfb xauth x11-apps time faketime fontconfig fonts-dejavu-core
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -57,8 +59,23 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -br -nolisten tcp 3>"$tmp/displa
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$tmp/display")
-export XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb FAKETIME_DONT_FAKE_MONOTONIC=1
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+# Fontconfig caches of our own, built once. A program that finds a cache stale rescans its font
+# folder, at ~0.35 s of CPU; programs run under libfaketime with faked file times (other runs
+# on a shared machine) leave the system's caches stale for everyone else.
+mkdir -p "$tmp/fontconfig"
+cat >"$tmp/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <cachedir>$tmp/fontconfig</cachedir>
+  <include>/etc/fonts/fonts.conf</include>
+</fontconfig>
+CONF
+export FONTCONFIG_FILE=$tmp/fonts.conf
+fc-cache -f >&2 || fc-cache -f >&2 || echo "fc-cache failed: runs may rescan fonts" >&2
 
 names=(clock floor xclock)
 declare -A command=(
@@ -79,8 +96,8 @@ wait_for_safe_second() {
     done
 }
 
-echo "Start-up: $RUNS runs each, after one warm-up run" >&2
-for run in $(seq 0 "$RUNS"); do
+echo "Start-up: $STARTUP_RUNS runs each, after one warm-up run" >&2
+for run in $(seq 0 "$STARTUP_RUNS"); do
     for name in "${names[@]}"; do
         wait_for_safe_second
         # shellcheck disable=SC2086
@@ -95,7 +112,8 @@ echo "Whole runs: $RUNS rounds of about 14 s, the three side by side" >&2
 faketime_lib=$(dpkg -L libfaketime | grep -m 1 '/libfaketime\.so\.1$')
 for run in $(seq "$RUNS"); do
     # libfaketime without the faketime wrapper, which would stand between time and the program:
-    # "@" starts each program's clock at exactly second 1 when it starts.
+    # "@" starts each program's clock at exactly second 1 when it starts. NO_FAKE_STAT: with
+    # faked file times fontconfig takes every cache for stale and rescans the fonts.
     start="@$(date '+%F %H:%M'):01"
     pids=()
     for name in "${names[@]}"; do
@@ -162,7 +180,7 @@ process_row() {  # label, file suffix, format, target factor (empty: none)
 cpu_model=$(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 echo
 echo "Clock benchmark, $(date '+%F %H:%M %Z'), $(nproc) CPUs ($cpu_model), Xvfb 1280x800x24 at 96 dpi;"
-echo "medians of $RUNS runs per program (start-up, memory, CPU), $TICK_RUNS tick runs, 5 repetitions per micro benchmark."
+echo "medians of $STARTUP_RUNS start-ups and $RUNS whole runs per program, $TICK_RUNS tick runs, 5 repetitions per micro benchmark."
 echo
 row "figure | clock | floor | xclock | clock ÷ floor | xclock ÷ floor | target | verdict"
 row "--- | ---: | ---: | ---: | ---: | ---: | --- | ---"
