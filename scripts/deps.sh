@@ -10,6 +10,7 @@ run_packages=(
 test_packages=(
     googletest libgtest-dev libgmock-dev xdotool faketime valgrind clang-tidy
     g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
+    openbox wmctrl desktop-file-utils appstream dpkg-dev dbus-daemon at-spi2-core python3-pyatspi
 )
 
 packages=("${run_packages[@]}")
