@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""Reads the clock's windows from outside through the accessibility bus (AT-SPI), as a screen
+reader does: the texts that Qt shows in its fields and labels, and where they are in the window.
+
+    a11y.py start          starts the accessibility bus and its registry, so that the clock
+                           joins them at once
+    a11y.py dump TITLE     one line per showing element of that window:
+                           role, name, text, x, y, width, height, tab-separated; pixels from
+                           the window's top left corner, which unlike screen positions do not
+                           depend on the program having heard where the window manager put it
+    a11y.py clock OFFSET   checks that Form1 shows the local date and time of the system clock
+                           less OFFSET seconds, and that it moves on
+"""
+import re
+import sys
+import time
+
+import pyatspi
+
+
+def showing(accessible):
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def window(title, wait=10):
+    """The clock's showing window of that title, once it has joined the bus."""
+    deadline = time.time() + wait
+    while True:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.name != "clock":
+                continue
+            for frame in app:
+                if frame is not None and frame.name == title and showing(frame):
+                    return frame
+        if time.time() > deadline:
+            return None
+        time.sleep(0.1)
+
+
+def text_of(accessible):
+    try:
+        return accessible.queryText().getText(0, -1)
+    except NotImplementedError:
+        return ""
+
+
+def extents(accessible):
+    return accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+
+def elements(frame):
+    """The showing descendants, depth first, with their rectangles in the window."""
+    # Taken as screen positions less the window's own: Qt's window-relative ones are wrong.
+    origin = extents(frame)
+    found = []
+
+    def walk(accessible):
+        for child in accessible:
+            if child is None or not showing(child):
+                continue
+            box = extents(child)
+            found.append((child.getRoleName(), child.name, text_of(child),
+                          box.x - origin.x, box.y - origin.y, box.width, box.height))
+            walk(child)
+
+    walk(frame)
+    return found
+
+
+def dump(title):
+    frame = window(title)
+    if frame is None:
+        print(f"no window {title!r} on the accessibility bus", file=sys.stderr)
+        return 1
+    for element in elements(frame):
+        print("\t".join(str(part).replace("\t", " ").replace("\n", " ") for part in element))
+    return 0
+
+
+def read_clock():
+    """Form1's two fields, top one first: the date and the time, as shown."""
+    frame = window("Form1")
+    if frame is None:
+        return None
+    fields = sorted((e for e in elements(frame) if e[0] == "text"), key=lambda e: e[4])
+    return [f[2] for f in fields]
+
+
+def clock(offset):
+    first = None
+    deadline = time.time() + 3
+    while True:
+        before = time.time()
+        fields = read_clock()
+        after = time.time()
+        if fields is None or len(fields) != 2:
+            print(f"     Form1 shows {fields!r}, not two fields")
+            return 1
+        date, clock_time = fields
+        if not re.fullmatch(r"\d\d\.\d\d\.\d\d", date) or not re.fullmatch(r"\d\d:\d\d:\d\d", clock_time):
+            print(f"     Form1 shows {date!r} and {clock_time!r}: not dd.mm.yy and hh:mm:ss")
+            return 1
+        shown = time.mktime(time.strptime(f"{date} {clock_time}", "%d.%m.%y %H:%M:%S"))
+        # The field is refreshed every 100 ms: it may lag the clock by a moment, never lead it.
+        earliest, latest = int(before - offset) - 1, int(after - offset)
+        if not earliest <= shown <= latest:
+            expected = time.strftime("%d.%m.%y %H:%M:%S", time.localtime(before - offset))
+            print(f"     Form1 shows {date} {clock_time}, the clock says {expected}")
+            return 1
+        if first is None:
+            first = shown
+            print(f"     Form1 shows the date {date} and the time {clock_time} of the clock")
+        elif shown != first:
+            print(f"     Form1 moves on to {clock_time} with the clock")
+            return 0
+        if time.time() > deadline:
+            print(f"     Form1 still shows {clock_time} after 3 s")
+            return 1
+        time.sleep(0.1)
+
+
+if __name__ == "__main__":
+    command = sys.argv[1]
+    if command == "start":
+        sys.exit(0 if pyatspi.Registry.getDesktop(0) is not None else 1)
+    if command == "dump":
+        sys.exit(dump(sys.argv[2]))
+    if command == "clock":
+        sys.exit(clock(int(sys.argv[2])))
+    sys.exit(f"unknown command {command}")
