@@ -134,9 +134,9 @@ save_screenshot() {  # window, file
     [ "${CLOCK_SAVE_SCREENSHOTS:-}" = 1 ] || return 0
     local left right top bottom x y w h
     read -r left right top bottom <<<"$(frame_extents "$1")"
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    read -r w h <<<"$(client_size "$1" | tr x ' ')"
-    import -window root -crop "$((w + left + right))x$((h + top + bottom))+$((X - left))+$((Y - top))" \
+    read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 }
+        /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')"
+    import -window root -crop "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))" \
         +repage "$here/../../docs/$2"
     echo "     saved docs/$2"
 }
