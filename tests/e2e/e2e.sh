@@ -22,7 +22,7 @@ wait_until() {  # seconds, command...: polls the command until it succeeds
 }
 
 # Each run gets its own X server, session bus (and so accessibility bus) and home. Xvfb picks a
-# free display itself (-displayfd), which parallel runs of xvfb-run -a can race for.
+# free display itself (-displayfd): parallel runs of xvfb-run -a can pick the same one.
 if [ -z "${CLOCK_E2E_WORK:-}" ]; then
     work=$(mktemp -d /tmp/clock-e2e.XXXXXX)
     mkdir -m 700 "$work/run"
