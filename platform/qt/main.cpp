@@ -6,7 +6,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("clock"));
-    QApplication::setDesktopFileName(QStringLiteral("clock"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.clock_developers.clock"));
     platform::qt::QtBackend backend;
     platform::installBackend(&backend);
     std::unique_ptr<platform::Form> startup;

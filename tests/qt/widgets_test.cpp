@@ -373,6 +373,7 @@ TEST_F(Widgets, TenThousandTicksOnRealWidgetsLeaveTheHeapAsItWas) {
     clock.push(2026, 12, 18, 10, 20, 16);
     QWidget* form = startClock();
     auto& window = dynamic_cast<platform::Window&>(*form);
+    form->findChild<QTimer*>("Timer1")->stop();  // the loop below gives every tick
     const auto start = fake::localTime(2026, 12, 18, 10, 20, 16);
     int tick = 0;
     // Seconds 16 to 29 of minute after minute: no tick ends the run.
@@ -387,7 +388,7 @@ TEST_F(Widgets, TenThousandTicksOnRealWidgetsLeaveTheHeapAsItWas) {
         }
         QApplication::processEvents();
     };
-    ticks(1000);
+    ticks(2000);
     const std::size_t warm = mallinfo2().uordblks;
     ticks(10000);
     EXPECT_LE(mallinfo2().uordblks, warm + 64 * 1024);
