@@ -16,6 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The runtime linked in, so that the programs need only the DLLs Windows ships.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # wine64 itself: the "wine" wrapper nags about a missing 32-bit Wine, which we do not need.
 find_program(CLOCK_WINE NAMES wine64 wine PATHS /usr/lib/wine)

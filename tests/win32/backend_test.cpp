@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ struct TwipsCase {
     int twips;
     UINT dpi;
     int pixels;
+    friend void PrintTo(const TwipsCase& c, std::ostream* out) {
+        *out << c.twips << " twips at " << c.dpi << " dpi";
+    }
 };
 
 class TwipsToPixels : public ::testing::TestWithParam<TwipsCase> {};
@@ -113,6 +117,10 @@ TEST(Utf16, RoundTripsWhatTheLayerHolds) {
 struct FaceCase {
     std::set<std::wstring> installed;  // faces with Cyrillic
     std::wstring chosen;
+    friend void PrintTo(const FaceCase& c, std::ostream* out) {
+        *out << "installed:";
+        for (const std::wstring& face : c.installed) *out << " " << narrow(face);
+    }
 };
 
 class ChooseTypeface : public ::testing::TestWithParam<FaceCase> {};

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows preset from scratch with mingw-w64 and runs its tests under Wine:
+# the unit tests, the backend's own tests, clock.exe's resources, and the real clock.exe driven
+# by a probe program. Wine needs an X server: without a display, this runs on a virtual one.
+# Needs the Debian packages g++-mingw-w64-x86-64-posix wine wine64 python3-pefile xvfb xauth
+# ninja-build cmake googletest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$0" "$@"
+fi
+
+build=build/windows
+rm -rf "$build"
+cmake --preset windows
+cmake --build --preset windows -j "$(nproc)"
+
+# A Wine prefix of our own, made fresh; no offers to install Mono or Gecko, which we don't use.
+export WINEPREFIX="$PWD/$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+echo "Making a Wine prefix in $WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+# Wine draws the window frames itself and waits for no window manager, of which there is none.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w
+
+# One server, one set of Wine's own processes and one desktop process for the whole run.
+# Started here, they hold none of CTest's output pipes, which would keep a test (or the test
+# discovery) waiting for them to end.
+wineserver -p
+trap 'wineserver -k || true' EXIT
+"$wine" explorer.exe /desktop >/dev/null 2>&1 &
+"$wine" "$build/tests/win32/probe.exe" desktop >/dev/null 2>&1
+
+jobs=$(nproc)
+[ "$jobs" -ge 4 ] || jobs=4  # the program tests mostly wait for the clock
+ctest --preset windows --output-on-failure -j "$jobs"

@@ -1,0 +1,563 @@
+// probe.exe CLOCK_EXE MENU_READER_DLL CASE: starts clock.exe and looks at it from outside, as
+// another program sees its windows: captions, control texts, sizes, menu, and how it ends.
+//
+// Cases:
+//   run      the clock window, its fields and menu; About twice gives one About window; Exit
+//   selfend  left alone, the clock ends by itself at the next quarter minute, with status 0
+//   credit   a click on the credit line shortens it; an About window built anew has it in full
+//   close    closing the clock window leaves the About window working; closing that ends it
+// "probe desktop" only waits for the window system (Wine's desktop process) to be up.
+//
+// Prints a line for every failed check, saying what was expected and what was seen, then
+// "N passed, N failed"; exits 1 if any check failed.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "menu_share.h"
+
+namespace {
+
+const std::wstring kCredit = L"Программа часы создана Тальверином";
+const std::wstring kShortCredit = L"Программа часы";
+const std::wstring kVersion = L"Версия 1.1";
+std::wstring readerDll;  // menu_reader.dll, full path
+
+std::string utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+std::string quoted(std::wstring_view text) {
+    std::string out(1, '"');
+    out += utf8(text);
+    out += '"';
+    return out;
+}
+
+class Checks {
+  public:
+    void expect(const std::string& what, bool ok, const std::string& expected,
+                const std::string& seen) {
+        if (ok) {
+            ++passed_;
+            return;
+        }
+        ++failed_;
+        std::printf("FAIL %s: expected %s, seen %s\n", what.c_str(), expected.c_str(),
+                    seen.c_str());
+    }
+    template <class T>
+    void equal(const std::string& what, const T& expected, const T& seen) {
+        expect(what, expected == seen, show(expected), show(seen));
+    }
+    int finish() {
+        std::printf("%d passed, %d failed\n", passed_, failed_);
+        return failed_ == 0 ? 0 : 1;
+    }
+    bool failed() const { return failed_ > 0; }
+
+  private:
+    static std::string show(const std::wstring& value) { return quoted(value); }
+    static std::string show(const std::string& value) { return value; }
+    static std::string show(bool value) { return value ? "yes" : "no"; }
+    template <class T>
+    static std::string show(const T& value) {
+        return std::to_string(value);
+    }
+
+    int passed_ = 0;
+    int failed_ = 0;
+};
+
+// Polls until the condition holds or the time is up; true if it held.
+bool waitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(20);
+    }
+}
+
+std::wstring textOf(HWND hwnd) {
+    wchar_t buffer[512] = {};
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer),
+                             SMTO_ABORTIFHUNG, 2000, &copied)) {
+        return L"<no answer>";
+    }
+    return std::wstring(buffer, std::min<DWORD_PTR>(copied, 511));
+}
+
+std::wstring classOf(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+std::vector<HWND> topWindows(DWORD process, const std::wstring& caption) {
+    struct Search {
+        DWORD process;
+        const std::wstring* caption;
+        std::vector<HWND> found;
+    } search{process, &caption, {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            if (owner == s.process && IsWindowVisible(hwnd) &&
+                (s.caption->empty() || textOf(hwnd) == *s.caption)) {
+                s.found.push_back(hwnd);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Child controls of one window class, top to bottom.
+std::vector<HWND> controls(HWND parent, const std::wstring& windowClass) {
+    struct Search {
+        HWND parent;
+        const std::wstring* windowClass;
+        std::vector<HWND> found;
+    } search{parent, &windowClass, {}};
+    EnumChildWindows(
+        parent,
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            if (GetParent(hwnd) == s.parent &&
+                lstrcmpiW(classOf(hwnd).c_str(), s.windowClass->c_str()) == 0) {
+                s.found.push_back(hwnd);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    std::sort(search.found.begin(), search.found.end(), [](HWND a, HWND b) {
+        RECT ra{};
+        RECT rb{};
+        GetWindowRect(a, &ra);
+        GetWindowRect(b, &rb);
+        return ra.top < rb.top;
+    });
+    return search.found;
+}
+
+UINT dpiOf(HWND hwnd) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpi) {
+        if (const UINT dpi = getDpi(hwnd)) return dpi;
+    }
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return static_cast<UINT>(dpi);
+}
+
+// Sizes as clock.exe sees them: this probe must not be scaled by the system either.
+void becomeDpiAware() {
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    if (!setContext || !setContext(reinterpret_cast<HANDLE>(-4))) SetProcessDPIAware();
+}
+
+struct Clock {
+    PROCESS_INFORMATION info{};
+    ~Clock() {
+        if (info.hProcess) {
+            if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(info.hProcess, 99);
+            }
+            CloseHandle(info.hProcess);
+            CloseHandle(info.hThread);
+        }
+    }
+    bool running() const { return WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT; }
+    // The exit status, or -1 if it is still running after the wait.
+    long exitStatus(DWORD waitMs) const {
+        if (WaitForSingleObject(info.hProcess, waitMs) != WAIT_OBJECT_0) return -1;
+        DWORD status = 0;
+        GetExitCodeProcess(info.hProcess, &status);
+        return static_cast<long>(status);
+    }
+};
+
+SYSTEMTIME localNow() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return now;
+}
+
+// Starts just after a quarter minute: the clock ends itself at the next one, which leaves
+// the longest time for the checks.
+void waitForQuarterStart() {
+    waitFor([] { return localNow().wSecond % 15 == 1; }, 16000);
+}
+
+bool start(const std::wstring& exe, Clock& clock, Checks& checks) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    const bool started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &clock.info) != FALSE;
+    checks.expect("clock.exe starts", started, "a process",
+                  "error " + std::to_string(GetLastError()));
+    return started;
+}
+
+HWND waitForWindow(const Clock& clock, const std::wstring& caption, Checks& checks) {
+    HWND found = nullptr;
+    waitFor(
+        [&] {
+            const auto windows = topWindows(clock.info.dwProcessId, caption);
+            found = windows.empty() ? nullptr : windows.front();
+            return found != nullptr || !clock.running();
+        },
+        10000);
+    checks.expect("a window captioned " + quoted(caption), found != nullptr, "one on screen",
+                  "none");
+    return found;
+}
+
+struct Menu {
+    std::vector<std::wstring> captions;
+    std::map<std::wstring, UINT> ids;
+    bool bigIcon = false;
+    bool smallIcon = false;
+};
+
+// The menu bar of a window of clock.exe, read inside clock.exe by menu_reader.dll, which this
+// loads there: Wine keeps menus per process.
+Menu menuOf(const Clock& clock, HWND window, const std::wstring& reader, Checks& checks) {
+    Menu menu;
+    const DWORD process = clock.info.dwProcessId;
+    const HANDLE mapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                           sizeof(menushare::Shared), menushare::mappingName(process).c_str());
+    const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, menushare::doneName(process).c_str());
+    auto* shared = mapping ? static_cast<menushare::Shared*>(MapViewOfFile(
+                                 mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(menushare::Shared)))
+                           : nullptr;
+    bool read = false;
+    if (shared && done) {
+        shared->window = reinterpret_cast<UINT_PTR>(window);
+        const std::size_t bytes = (reader.size() + 1) * sizeof(wchar_t);
+        void* path = VirtualAllocEx(clock.info.hProcess, nullptr, bytes, MEM_COMMIT | MEM_RESERVE,
+                                    PAGE_READWRITE);
+        // kernel32 lies at the same address in every process, so LoadLibraryW does too.
+        const auto loadLibrary =
+            reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(
+                GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW")));
+        HANDLE thread = nullptr;
+        if (path && WriteProcessMemory(clock.info.hProcess, path, reader.c_str(), bytes, nullptr)) {
+            thread =
+                CreateRemoteThread(clock.info.hProcess, nullptr, 0, loadLibrary, path, 0, nullptr);
+        }
+        if (thread) {
+            WaitForSingleObject(thread, 5000);
+            CloseHandle(thread);
+            read = WaitForSingleObject(done, 5000) == WAIT_OBJECT_0;
+        }
+        if (path) VirtualFreeEx(clock.info.hProcess, path, 0, MEM_RELEASE);
+    }
+    checks.expect("menu read inside clock.exe", read, "menu_reader.dll loaded and done",
+                  "error " + std::to_string(GetLastError()));
+    if (read) {
+        for (LONG i = 0; i < shared->count && i < 8; ++i) {
+            const menushare::Item& item = shared->items[i];
+            menu.captions.push_back(item.caption);
+            // Top-level commands only.
+            if (item.hasSubMenu) menu.captions.back() += L" (with a sub-menu)";
+            menu.ids[item.caption] = item.id;
+        }
+        menu.bigIcon = shared->bigIcon != FALSE;
+        menu.smallIcon = shared->smallIcon != FALSE;
+    }
+    if (shared) UnmapViewOfFile(shared);
+    if (done) CloseHandle(done);
+    if (mapping) CloseHandle(mapping);
+    return menu;
+}
+
+std::wstring joined(const std::vector<std::wstring>& items) {
+    std::wstring out;
+    for (const auto& item : items) {
+        if (!out.empty()) out += L", ";
+        out += item;
+    }
+    return out;
+}
+
+void command(HWND window, UINT id) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+void closeThroughFrame(HWND window) {
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+std::wstring twoDigits(int value) {
+    return std::wstring{static_cast<wchar_t>(L'0' + value / 10 % 10),
+                        static_cast<wchar_t>(L'0' + value % 10)};
+}
+
+std::wstring dateText(const SYSTEMTIME& t) {
+    return twoDigits(t.wDay) + L"." + twoDigits(t.wMonth) + L"." + twoDigits(t.wYear % 100);
+}
+
+std::wstring timeSeparator() {
+    wchar_t separator[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIME, separator, 8) <= 1) return L":";
+    return separator;
+}
+
+std::wstring timeText(const SYSTEMTIME& t) {
+    const std::wstring s = timeSeparator();
+    return twoDigits(t.wHour) + s + twoDigits(t.wMinute) + s + twoDigits(t.wSecond);
+}
+
+// Seconds since midnight of a hh:mm:ss text, or -1.
+int secondsOf(const std::wstring& text) {
+    const std::wstring s = timeSeparator();
+    if (text.size() != 6 + 2 * s.size()) return -1;
+    const auto part = [&](std::size_t at) -> int {
+        if (!iswdigit(text[at]) || !iswdigit(text[at + 1])) return -1;
+        return (text[at] - L'0') * 10 + (text[at + 1] - L'0');
+    };
+    if (text.substr(2, s.size()) != s || text.substr(4 + s.size(), s.size()) != s) return -1;
+    const int h = part(0), m = part(2 + s.size()), sec = part(4 + 2 * s.size());
+    if (h < 0 || m < 0 || sec < 0) return -1;
+    return h * 3600 + m * 60 + sec;
+}
+
+int secondsOf(const SYSTEMTIME& t) {
+    return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+
+// Between before and after, with 2 s to spare either side, across midnight too.
+bool timeWithin(int shown, int before, int after) {
+    if (shown < 0) return false;
+    const int span = (after - before + 86400) % 86400;
+    const int offset = (shown - before + 2 + 86400) % 86400;
+    return offset <= span + 4;
+}
+
+void checkClockWindow(HWND form1, const Menu& menu, Checks& checks) {
+    const UINT dpi = dpiOf(form1);
+    RECT client{};
+    GetClientRect(form1, &client);
+    const auto edits = controls(form1, L"Edit");
+    std::vector<HWND> shown;
+    int hidden = 0;
+    for (HWND edit : edits) {
+        if (IsWindowVisible(edit)) {
+            shown.push_back(edit);
+        } else {
+            ++hidden;
+        }
+    }
+    // The first tick comes 100 ms after the window.
+    if (shown.size() == 2) {
+        waitFor([&] { return !textOf(shown[1]).empty(); }, 3000);
+    }
+    const SYSTEMTIME before = localNow();
+    const std::wstring date = shown.size() == 2 ? textOf(shown[0]) : L"";
+    const std::wstring time = shown.size() == 2 ? textOf(shown[1]) : L"";
+    const SYSTEMTIME after = localNow();
+
+    checks.equal("client width in pixels at " + std::to_string(dpi) + " dpi",
+                 MulDiv(2700, static_cast<int>(dpi), 1440), static_cast<int>(client.right));
+    checks.equal("client height in pixels at " + std::to_string(dpi) + " dpi",
+                 MulDiv(1800, static_cast<int>(dpi), 1440), static_cast<int>(client.bottom));
+    checks.equal("edit controls shown", 2, static_cast<int>(shown.size()));
+    checks.equal("edit controls hidden", 1, hidden);
+    checks.expect("date field (dd.mm.yy, today)",
+                  date == dateText(before) || date == dateText(after), quoted(dateText(after)),
+                  quoted(date));
+    checks.expect("time field (hh:mm:ss, within 2 s of the local time)",
+                  timeWithin(secondsOf(time), secondsOf(before), secondsOf(after)),
+                  quoted(timeText(after)), quoted(time));
+    checks.equal("menu items", std::wstring(L"Exit, About"), joined(menu.captions));
+    checks.equal("clock window has its icons", true, menu.bigIcon && menu.smallIcon);
+}
+
+// Label texts of the About window, top to bottom.
+std::vector<std::wstring> labelsOf(HWND form2) {
+    std::vector<std::wstring> texts;
+    for (HWND label : controls(form2, L"Static")) {
+        std::wstring text = textOf(label);
+        if (!text.empty()) texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+void checkAboutWindow(HWND form2, const std::wstring& credit, Checks& checks) {
+    const UINT dpi = dpiOf(form2);
+    RECT client{};
+    GetClientRect(form2, &client);
+    checks.equal("About client width at " + std::to_string(dpi) + " dpi",
+                 MulDiv(4440, static_cast<int>(dpi), 1440), static_cast<int>(client.right));
+    checks.equal("About client height at " + std::to_string(dpi) + " dpi",
+                 MulDiv(2310, static_cast<int>(dpi), 1440), static_cast<int>(client.bottom));
+    checks.equal("About labels", credit + L", " + kVersion, joined(labelsOf(form2)));
+    checks.equal("About window has no menu", true, GetMenu(form2) == nullptr);
+    checks.equal("About window has no owner", true, GetWindow(form2, GW_OWNER) == nullptr);
+}
+
+HWND creditLabel(HWND form2) {
+    for (HWND label : controls(form2, L"Static")) {
+        if (textOf(label).starts_with(kShortCredit)) return label;
+    }
+    return nullptr;
+}
+
+void click(HWND control) {
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+HWND openAbout(const Clock& clock, HWND form1, const Menu& menu, Checks& checks) {
+    const auto about = menu.ids.find(L"About");
+    if (about == menu.ids.end()) return nullptr;
+    command(form1, about->second);
+    return waitForWindow(clock, L"About", checks);
+}
+
+void exitThroughMenu(const Clock& clock, HWND form1, const Menu& menu, Checks& checks) {
+    checks.equal("clock still running when Exit is sent", true, clock.running());
+    const auto exit = menu.ids.find(L"Exit");
+    if (exit != menu.ids.end()) PostMessageW(form1, WM_COMMAND, MAKEWPARAM(exit->second, 0), 0);
+    checks.equal("exit status after Exit", 0L, clock.exitStatus(5000));
+    checks.equal("windows left after Exit", 0,
+                 static_cast<int>(topWindows(clock.info.dwProcessId, L"").size()));
+}
+
+void runCase(const std::wstring& exe, Checks& checks) {
+    waitForQuarterStart();
+    Clock clock;
+    if (!start(exe, clock, checks)) return;
+    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    if (!form1) return;
+    const Menu menu = menuOf(clock, form1, readerDll, checks);
+    checkClockWindow(form1, menu, checks);
+
+    const HWND first = openAbout(clock, form1, menu, checks);
+    const HWND second = openAbout(clock, form1, menu, checks);
+    checks.equal("About windows after About twice", 1,
+                 static_cast<int>(topWindows(clock.info.dwProcessId, L"About").size()));
+    checks.equal("the second About shows the same window", true, first == second);
+    if (first) checkAboutWindow(first, kCredit, checks);
+    exitThroughMenu(clock, form1, menu, checks);
+}
+
+void selfEndCase(const std::wstring& exe, Checks& checks) {
+    waitForQuarterStart();
+    const SYSTEMTIME started = localNow();
+    Clock clock;
+    if (!start(exe, clock, checks)) return;
+    // The next quarter minute after the start, in seconds since midnight.
+    const int quarter = (secondsOf(started) / 15 + 1) * 15 % 86400;
+    const long status = clock.exitStatus(20000);
+    const SYSTEMTIME ended = localNow();
+    checks.equal("exit status when left alone", 0L, status);
+    const int late = (secondsOf(ended) - quarter + 86400) % 86400;
+    checks.expect(
+        "ended at the first quarter minute after the start", late <= 1,
+        quoted(timeText(started).substr(0, 6) + twoDigits(quarter % 60)) + " or a second after",
+        quoted(timeText(ended)));
+}
+
+void creditCase(const std::wstring& exe, Checks& checks) {
+    waitForQuarterStart();
+    Clock clock;
+    if (!start(exe, clock, checks)) return;
+    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    if (!form1) return;
+    const Menu menu = menuOf(clock, form1, readerDll, checks);
+    const HWND form2 = openAbout(clock, form1, menu, checks);
+    if (!form2) return;
+    const HWND label = creditLabel(form2);
+    checks.equal("a credit label", true, label != nullptr);
+    if (!label) return;
+    click(label);
+    waitFor([&] { return textOf(label) == kShortCredit; }, 3000);
+    checks.equal("credit after a click", kShortCredit, textOf(label));
+
+    closeThroughFrame(form2);
+    checks.equal("About window gone after closing it", true,
+                 waitFor([&] { return !IsWindow(form2); }, 3000));
+    const HWND again = openAbout(clock, form1, menu, checks);
+    checks.equal("About again builds a new window", true, again != nullptr && again != form2);
+    if (again) checks.equal("credit of the new About window", kCredit, textOf(creditLabel(again)));
+    exitThroughMenu(clock, form1, menu, checks);
+}
+
+void closeCase(const std::wstring& exe, Checks& checks) {
+    waitForQuarterStart();
+    Clock clock;
+    if (!start(exe, clock, checks)) return;
+    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    if (!form1) return;
+    const HWND form2 = openAbout(clock, form1, menuOf(clock, form1, readerDll, checks), checks);
+    if (!form2) return;
+    closeThroughFrame(form1);
+    checks.equal("clock window gone after closing it", true,
+                 waitFor([&] { return !IsWindow(form1); }, 3000));
+    checks.equal("still running with the About window open", true, clock.running());
+    const HWND label = creditLabel(form2);
+    if (label) click(label);
+    checks.equal("the About window still answers a click", true,
+                 label && waitFor([&] { return textOf(label) == kShortCredit; }, 3000));
+    closeThroughFrame(form2);
+    checks.equal("exit status after the last window closed", 0L, clock.exitStatus(5000));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);  // UTF-8 as it is, lines ending in \n
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    // Brings up Wine's desktop process, as any window would, and returns once it is there.
+    if (argc == 2 && std::wstring_view(argv[1]) == L"desktop") return GetDesktopWindow() ? 0 : 1;
+    if (argc != 4) {
+        std::printf(
+            "usage: probe CLOCK_EXE MENU_READER_DLL run|selfend|credit|close\n"
+            "       probe desktop\n");
+        return 2;
+    }
+    wchar_t full[MAX_PATH] = {};
+    GetFullPathNameW(argv[2], MAX_PATH, full, nullptr);
+    readerDll = full;
+    becomeDpiAware();
+    const std::map<std::wstring, void (*)(const std::wstring&, Checks&)> cases{
+        {L"run", runCase},
+        {L"selfend", selfEndCase},
+        {L"credit", creditCase},
+        {L"close", closeCase}};
+    const auto found = cases.find(argv[3]);
+    if (found == cases.end()) {
+        std::printf("unknown case %s\n", utf8(argv[3]).c_str());
+        return 2;
+    }
+    Checks checks;
+    found->second(argv[1], checks);
+    return checks.finish();
+}
