@@ -15,7 +15,8 @@
 #   faketime each run starts at second 1 of a minute, so the clock and the floor end
 #   themselves about 14 s later; xclock is ended when both have. The three run side by side.
 # - micro: Google Benchmark, Qt offscreen; medians of repetitions.
-# - ticks: bench/tick_accuracy, the real clock window on Xvfb for a whole run.
+# - ticks: bench/tick_accuracy, the real clock window on Xvfb for a whole run, with a thread
+#   sleeping to absolute 100 ms deadlines beside it as the machine's own timer floor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -85,7 +86,7 @@ declare -A command=(
 )
 declare -A area=([clock]=clock [floor]=clock [xclock]=window)
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { awk '$1 != "nan"' | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Seconds 0 and 14 of each quarter minute are kept clear: a first tick there could end the run.
 wait_for_safe_second() {
@@ -208,7 +209,15 @@ row "ticks per whole run | $(tick ticks) | | | | | | "
 row "mean tick interval (ms) | $(tick mean_interval_ms) | | | | | 100 | "
 p99=$(tick p99_late_ms)
 row "tick lateness, 99th percentile (ms) | $p99 | | | | | ≤ 5 ms | $(verdict "$p99" "<=" 5)"
+worst=$(tr ' ' '\n' <"$tmp/ticks" | awk -F= '$1 == "p99_late_ms" { print $2 }' | sort -g | tail -n 1)
+row "tick lateness, 99th percentile, worst run (ms) | $worst | | | | | | "
 row "tick lateness, largest (ms) | $(tick max_late_ms) | | | | | | "
+row "the machine's own timer lateness alongside, 99th percentile (ms) | $(tick control_p99_late_ms) | | | | | | "
 row "drift, last tick's lateness less the first's (ms/min) | $(tick drift_ms_per_min) | | | | | | "
 fitted=$(tick fitted_drift_ms_per_min)
 row "drift, fitted slope of lateness (ms/min) | $fitted | | | | | none: within ±1 ms/min | $(verdict "$fitted" "±" 1)"
+failed=$(cat "$tmp"/*.shown | grep -c nan || true)
+if [ "$failed" -gt 0 ]; then
+    echo
+    echo "$failed start-ups showed no time within 10 s and are left out."
+fi

@@ -3,12 +3,21 @@
 // A tick's own reading is the first after a gap; its four probes follow within microseconds.
 // Prints the ticks' lateness against an ideal 100 ms schedule counted from the first tick, and
 // the drift: the last tick's lateness less the first's, and the fitted slope, per minute.
+// Alongside, a thread sleeps to absolute 100 ms deadlines: the machine's own timer lateness at
+// the same time, to tell a late event loop from a busy machine. --series prints every tick.
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "clock/clock_window.h"
@@ -24,45 +33,28 @@ constexpr double kIntervalMs = 100.0;
 
 double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-}  // namespace
+struct Figures {
+    double meanInterval = 0, p50 = 0, p99 = 0, max = 0, drift = 0, fitted = 0, runMs = 0;
+};
 
-int main(int argc, char* argv[]) {
-    std::vector<Steady::time_point> readings;
-    readings.reserve(1 << 16);
-    timetext::setClockSource([&readings] {
-        readings.push_back(Steady::now());
-        return std::chrono::system_clock::now();
-    });
-
-    QApplication app(argc, argv);
-    platform::qt::QtBackend backend;
-    platform::installBackend(&backend);
-    std::unique_ptr<platform::Form> startup;
-    int status = backend.exitStatus();
-    if (platform::showStartupWindow(platform::startupWindow(), startup)) status = QApplication::exec();
-    timetext::setClockSource(nullptr);
-
-    std::vector<Steady::time_point> ticks;
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-        if (i == 0 || readings[i] - readings[i - 1] > kGap) ticks.push_back(readings[i]);
-    }
-    if (ticks.size() < 2) {
-        std::fprintf(stderr, "tick_accuracy: only %zu ticks\n", ticks.size());
-        return 1;
-    }
-    std::vector<double> lateness;
+// Lateness of each tick against the schedule of the first; figures over them.
+Figures measure(const std::vector<Steady::time_point>& ticks, std::vector<double>& lateness) {
+    Figures f;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         lateness.push_back(ms(ticks[i] - ticks.front()) - static_cast<double>(i) * kIntervalMs);
     }
-    const double runMs = ms(ticks.back() - ticks.front());
-    const double meanInterval = runMs / static_cast<double>(ticks.size() - 1);
+    f.runMs = ms(ticks.back() - ticks.front());
+    f.meanInterval = f.runMs / static_cast<double>(ticks.size() - 1);
     std::vector<double> sorted = lateness;
     std::sort(sorted.begin(), sorted.end());
     const auto percentile = [&](double p) {
         const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
         return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
     };
-    const double driftPerMinute = (lateness.back() - lateness.front()) / runMs * 60000.0;
+    f.p50 = percentile(0.50);
+    f.p99 = percentile(0.99);
+    f.max = sorted.back();
+    f.drift = (lateness.back() - lateness.front()) / f.runMs * 60000.0;
     // The least-squares slope of lateness over time: a drift that one late tick cannot fake.
     double meanT = 0, meanL = 0;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
@@ -77,10 +69,69 @@ int main(int argc, char* argv[]) {
         covariance += t * (lateness[i] - meanL);
         variance += t * t;
     }
-    const double fittedPerMinute = covariance / variance * 60000.0;
+    f.fitted = covariance / variance * 60000.0;
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const bool series = argc > 1 && std::strcmp(argv[1], "--series") == 0;
+    std::vector<Steady::time_point> readings;
+    readings.reserve(1 << 16);
+    timetext::setClockSource([&readings] {
+        readings.push_back(Steady::now());
+        return std::chrono::system_clock::now();
+    });
+
+    std::atomic<bool> done{false};
+    std::vector<Steady::time_point> wakes;
+    wakes.reserve(1 << 12);
+    std::thread control([&] {
+        timespec deadline{};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);  // steady_clock is CLOCK_MONOTONIC here
+        while (!done) {
+            deadline.tv_nsec += 100'000'000;
+            if (deadline.tv_nsec >= 1'000'000'000) {
+                deadline.tv_nsec -= 1'000'000'000;
+                ++deadline.tv_sec;
+            }
+            // The bare system call: libfaketime, when preloaded, wraps the library's.
+            syscall(SYS_clock_nanosleep, CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+            wakes.push_back(Steady::now());
+        }
+    });
+
+    QApplication app(argc, argv);
+    platform::qt::QtBackend backend;
+    platform::installBackend(&backend);
+    std::unique_ptr<platform::Form> startup;
+    int status = backend.exitStatus();
+    if (platform::showStartupWindow(platform::startupWindow(), startup)) status = QApplication::exec();
+    timetext::setClockSource(nullptr);
+    done = true;
+    control.join();
+
+    std::vector<Steady::time_point> ticks;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        if (i == 0 || readings[i] - readings[i - 1] > kGap) ticks.push_back(readings[i]);
+    }
+    if (ticks.size() < 2 || wakes.size() < 2) {
+        std::fprintf(stderr, "tick_accuracy: only %zu ticks\n", ticks.size());
+        return 1;
+    }
+    std::vector<double> lateness, controlLateness;
+    const Figures f = measure(ticks, lateness);
+    const Figures c = measure(wakes, controlLateness);
+    if (series) {
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            std::printf("%zu %.3f %.3f\n", i, ms(ticks[i] - ticks.front()), lateness[i]);
+        }
+    }
     std::printf("ticks=%zu run_s=%.2f mean_interval_ms=%.3f p50_late_ms=%.3f p99_late_ms=%.3f "
-                "max_late_ms=%.3f drift_ms_per_min=%.3f fitted_drift_ms_per_min=%.3f exit=%d\n",
-                ticks.size(), runMs / 1000.0, meanInterval, percentile(0.50), percentile(0.99),
-                sorted.back(), driftPerMinute, fittedPerMinute, status);
+                "max_late_ms=%.3f drift_ms_per_min=%.3f fitted_drift_ms_per_min=%.3f "
+                "control_p99_late_ms=%.3f control_max_late_ms=%.3f exit=%d\n",
+                ticks.size(), f.runMs / 1000.0, f.meanInterval, f.p50, f.p99, f.max, f.drift,
+                f.fitted, c.p99, c.max, status);
     return status;
 }
