@@ -25,6 +25,9 @@ wine=/usr/lib/wine/wine64
 echo "Making a Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 wineserver -w
+# Wine's own fonts, as Windows has its own: Tahoma for dialog text, Marlett for the frame
+# buttons. Debian ships them, but this Wine does not find them where they are.
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 # Wine draws the window frames itself and waits for no window manager, of which there is none.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w

@@ -1,11 +1,22 @@
 // menu_reader.dll: the probe loads it into clock.exe. Wine keeps menus and icons per process,
 // so another program cannot read clock.exe's menu bar; this reads it from inside and hands it
-// over through shared memory.
+// over through shared memory, with the window's icons and DPI, which Wine keeps per process too.
 #include <windows.h>
 
 #include "menu_share.h"
 
 namespace {
+
+UINT dpiOf(HWND window) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpi) return getDpi(window);
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return static_cast<UINT>(dpi);
+}
 
 DWORD WINAPI readMenu(void*) {
     const DWORD process = GetCurrentProcessId();
@@ -31,6 +42,7 @@ DWORD WINAPI readMenu(void*) {
         icon = 0;
         SendMessageTimeoutW(window, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, 2000, &icon);
         shared->smallIcon = icon != 0;
+        shared->dpi = dpiOf(window);
         UnmapViewOfFile(shared);
     }
     SetEvent(done);

@@ -21,6 +21,7 @@ struct Shared {
     Item items[8];
     BOOL bigIcon;
     BOOL smallIcon;
+    UINT dpi;  // GetDpiForWindow, or the system DPI where that is missing
 };
 
 inline std::wstring mappingName(DWORD process) {

@@ -3,6 +3,7 @@
 //
 // Cases:
 //   run      the clock window, its fields and menu; About twice gives one About window; Exit
+//   scaled   the same at 144 dpi (set for Wine in the registry while the clock starts)
 //   selfend  left alone, the clock ends by itself at the next quarter minute, with status 0
 //   credit   a click on the credit line shortens it; an About window built anew has it in full
 //   close    closing the clock window leaves the About window working; closing that ends it
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,13 +159,12 @@ std::vector<HWND> controls(HWND parent, const std::wstring& windowClass) {
     return search.found;
 }
 
-UINT dpiOf(HWND hwnd) {
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpi) {
-        if (const UINT dpi = getDpi(hwnd)) return dpi;
-    }
+// The DPI this probe was started with, which clock.exe started from the same prefix has too.
+UINT ownDpi() {
+    using GetDpiForSystemFn = UINT(WINAPI*)();
+    const auto getDpi = reinterpret_cast<GetDpiForSystemFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem")));
+    if (getDpi) return getDpi();
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -241,6 +242,7 @@ struct Menu {
     std::map<std::wstring, UINT> ids;
     bool bigIcon = false;
     bool smallIcon = false;
+    UINT dpi = 0;
 };
 
 // The menu bar of a window of clock.exe, read inside clock.exe by menu_reader.dll, which this
@@ -289,6 +291,7 @@ Menu menuOf(const Clock& clock, HWND window, const std::wstring& reader, Checks&
         }
         menu.bigIcon = shared->bigIcon != FALSE;
         menu.smallIcon = shared->smallIcon != FALSE;
+        menu.dpi = shared->dpi;
     }
     if (shared) UnmapViewOfFile(shared);
     if (done) CloseHandle(done);
@@ -360,8 +363,7 @@ bool timeWithin(int shown, int before, int after) {
     return offset <= span + 4;
 }
 
-void checkClockWindow(HWND form1, const Menu& menu, Checks& checks) {
-    const UINT dpi = dpiOf(form1);
+void checkClockWindow(HWND form1, const Menu& menu, UINT dpi, Checks& checks) {
     RECT client{};
     GetClientRect(form1, &client);
     const auto edits = controls(form1, L"Edit");
@@ -409,8 +411,7 @@ std::vector<std::wstring> labelsOf(HWND form2) {
     return texts;
 }
 
-void checkAboutWindow(HWND form2, const std::wstring& credit, Checks& checks) {
-    const UINT dpi = dpiOf(form2);
+void checkAboutWindow(HWND form2, const std::wstring& credit, UINT dpi, Checks& checks) {
     RECT client{};
     GetClientRect(form2, &client);
     checks.equal("About client width at " + std::to_string(dpi) + " dpi",
@@ -450,22 +451,74 @@ void exitThroughMenu(const Clock& clock, HWND form1, const Menu& menu, Checks& c
                  static_cast<int>(topWindows(clock.info.dwProcessId, L"").size()));
 }
 
-void runCase(const std::wstring& exe, Checks& checks) {
+// The DPI of the processes started while it lives, as Wine reads it from the registry when a
+// process starts. Every process of the prefix sees it: the test must run alone.
+class SystemDpi {
+  public:
+    explicit SystemDpi(DWORD dpi) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_,
+                            nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        DWORD size = sizeof previous_;
+        hadValue_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr,
+                                     reinterpret_cast<BYTE*>(&previous_), &size) == ERROR_SUCCESS;
+        set(dpi);
+    }
+    ~SystemDpi() {
+        if (!key_) return;
+        if (hadValue_) {
+            set(previous_);
+        } else {
+            RegDeleteValueW(key_, L"LogPixels");
+        }
+        RegCloseKey(key_);
+    }
+    SystemDpi(const SystemDpi&) = delete;
+    SystemDpi& operator=(const SystemDpi&) = delete;
+
+  private:
+    void set(DWORD dpi) {
+        RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                       sizeof dpi);
+    }
+    HKEY key_ = nullptr;
+    DWORD previous_ = 0;
+    bool hadValue_ = false;
+};
+
+void runAt(const std::wstring& exe, Checks& checks, std::optional<DWORD> dpi) {
     waitForQuarterStart();
     Clock clock;
-    if (!start(exe, clock, checks)) return;
-    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    HWND form1 = nullptr;
+    {
+        std::optional<SystemDpi> scaled;
+        if (dpi) scaled.emplace(*dpi);
+        if (!start(exe, clock, checks)) return;
+        form1 = waitForWindow(clock, L"Form1", checks);
+    }
     if (!form1) return;
     const Menu menu = menuOf(clock, form1, readerDll, checks);
-    checkClockWindow(form1, menu, checks);
+    const UINT expectedDpi = dpi.value_or(ownDpi());
+    checks.equal("DPI of the clock window, read inside it", expectedDpi, menu.dpi);
+    checkClockWindow(form1, menu, expectedDpi, checks);
 
     const HWND first = openAbout(clock, form1, menu, checks);
     const HWND second = openAbout(clock, form1, menu, checks);
     checks.equal("About windows after About twice", 1,
                  static_cast<int>(topWindows(clock.info.dwProcessId, L"About").size()));
     checks.equal("the second About shows the same window", true, first == second);
-    if (first) checkAboutWindow(first, kCredit, checks);
+    if (first) checkAboutWindow(first, kCredit, expectedDpi, checks);
     exitThroughMenu(clock, form1, menu, checks);
+}
+
+void runCase(const std::wstring& exe, Checks& checks) {
+    runAt(exe, checks, std::nullopt);
+}
+void scaledCase(const std::wstring& exe, Checks& checks) {
+    runAt(exe, checks, 144);
 }
 
 void selfEndCase(const std::wstring& exe, Checks& checks) {
@@ -539,7 +592,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wstring_view(argv[1]) == L"desktop") return GetDesktopWindow() ? 0 : 1;
     if (argc != 4) {
         std::printf(
-            "usage: probe CLOCK_EXE MENU_READER_DLL run|selfend|credit|close\n"
+            "usage: probe CLOCK_EXE MENU_READER_DLL run|scaled|selfend|credit|close\n"
             "       probe desktop\n");
         return 2;
     }
@@ -549,6 +602,7 @@ int wmain(int argc, wchar_t** argv) {
     becomeDpiAware();
     const std::map<std::wstring, void (*)(const std::wstring&, Checks&)> cases{
         {L"run", runCase},
+        {L"scaled", scaledCase},
         {L"selfend", selfEndCase},
         {L"credit", creditCase},
         {L"close", closeCase}};
