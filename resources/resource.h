@@ -1,5 +1,6 @@
 /* Resource ids of clock.exe, shared by clock.rc and the Windows backend. */
-#pragma once
+#ifndef CLOCK_RESOURCE_H
+#define CLOCK_RESOURCE_H
 
 /* Icons: the clock face has the lowest id, so Explorer shows it as the program's icon. */
 #define IDI_CLOCKFACE 1
@@ -7,3 +8,5 @@
 
 /* RCDATA */
 #define IDR_ABOUTPICTURE 1
+
+#endif

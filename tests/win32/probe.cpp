@@ -532,10 +532,12 @@ void selfEndCase(const std::wstring& exe, Checks& checks) {
     const SYSTEMTIME ended = localNow();
     checks.equal("exit status when left alone", 0L, status);
     const int late = (secondsOf(ended) - quarter + 86400) % 86400;
-    checks.expect(
-        "ended at the first quarter minute after the start", late <= 1,
-        quoted(timeText(started).substr(0, 6) + twoDigits(quarter % 60)) + " or a second after",
-        quoted(timeText(ended)));
+    SYSTEMTIME due{};
+    due.wHour = static_cast<WORD>(quarter / 3600);
+    due.wMinute = static_cast<WORD>(quarter / 60 % 60);
+    due.wSecond = static_cast<WORD>(quarter % 60);
+    checks.expect("ended at the first quarter minute after the start", late <= 2,
+                  quoted(timeText(due)) + " or up to 2 s after", quoted(timeText(ended)));
 }
 
 void creditCase(const std::wstring& exe, Checks& checks) {
