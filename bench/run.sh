@@ -64,8 +64,8 @@ export XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb FAKETIME_DONT_FAKE_MONOT
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 # Fontconfig caches of our own, built once. A program that finds a cache stale rescans its font
-# folder, at ~0.35 s of CPU; programs run under libfaketime with faked file times (other runs
-# on a shared machine) leave the system's caches stale for everyone else.
+# folder, at ~0.35 s of CPU; on a shared machine the system's caches are rebuilt and cleared by
+# others now and then.
 mkdir -p "$tmp/fontconfig"
 cat >"$tmp/fonts.conf" <<CONF
 <?xml version="1.0"?>
