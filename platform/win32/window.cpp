@@ -110,6 +110,7 @@ Win32Window::Win32Window(Win32Backend& backend, const WindowDef& definition, Win
     : backend_(backend), definition_(definition), form_(form) {}
 
 Win32Window::~Win32Window() {
+    if (form_) form_->windowGone();
     if (hwnd_) {
         // Not through the procedure any more: this object is going.
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
