@@ -11,7 +11,7 @@ xvfb-run -a -s "-screen 0 560x320x24 -dpi 96" bash -c '
     openbox >/dev/null 2>&1 &
     sleep 0.5
     # Started at second 1 of a minute, so it runs long enough to be photographed.
-    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$(date "+%Y-%m-%d %H:%M"):01" "$clock" 2>/dev/null &
+    NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$(date "+%Y-%m-%d %H:%M"):01" "$clock" 2>/dev/null &
     pid=$!
     form1=$(xdotool search --sync --onlyvisible --name "^Form1$" | head -n 1)
     xdotool windowmove "$form1" 20 40

@@ -18,7 +18,7 @@ check() {  # name, expected, actual
 # how many seconds it ran.
 run_from_second() {
     local start=$SECONDS
-    FAKETIME_DONT_FAKE_MONOTONIC=1 timeout 20 faketime "$(date '+%Y-%m-%d %H:%M'):$1" "$clock" 2>/dev/null
+    NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 timeout 20 faketime "$(date '+%Y-%m-%d %H:%M'):$1" "$clock" 2>/dev/null
     local status=$?
     echo "$status $((SECONDS - start))"
 }
@@ -32,7 +32,7 @@ for case in "13 0 4" "28 0 4" "43 0 4" "58 0 4"; do
 done
 
 # Started at second 1, it would run 14 s; "Exit" ends it at once.
-FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$(date '+%Y-%m-%d %H:%M'):01" "$clock" 2>/dev/null &
+NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$(date '+%Y-%m-%d %H:%M'):01" "$clock" 2>/dev/null &
 pid=$!
 window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
 check "the clock window appears" yes "$([ -n "$window" ] && echo yes || echo no)"
