@@ -9,7 +9,7 @@ run_packages=(
 )
 test_packages=(
     googletest libgtest-dev libgmock-dev xdotool faketime valgrind clang-tidy
-    g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
+    g++-mingw-w64-x86-64-posix wine wine64 fonts-wine python3-pefile
     openbox wmctrl desktop-file-utils appstream dpkg-dev dbus-daemon at-spi2-core python3-pyatspi
 )
 
