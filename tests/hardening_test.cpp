@@ -136,14 +136,9 @@ class InTimeZone : public testing::Test {
 // Instants given in UTC, so that the zone's own rules make the local times.
 std::chrono::system_clock::time_point utc(int year, int month, int day, int hour, int minute,
                                           int second, int millis = 0) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return std::chrono::system_clock::from_time_t(timegm(&t)) + milliseconds(millis);
+    using namespace std::chrono;
+    return sys_days{std::chrono::year{year} / month / day} + hours(hour) + minutes(minute) +
+           seconds(second) + milliseconds(millis);
 }
 
 TEST_F(InTimeZone, TheAutumnFoldNeitherStopsFalselyNorMissesTheNextMark) {
