@@ -34,7 +34,9 @@ double nowMs() {
 }
 
 // Windows that go away or are not viewable yet make reads fail; that is not an error here.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 struct Watched {
     int width = 0;
@@ -60,8 +62,9 @@ bool showsText(Display* display, Window window, const Watched& watched, bool clo
         bool dark = false;
         for (int row = 0; row < height; ++row) {
             const unsigned long pixel = XGetPixel(image, column, row);
-            const int luma = (int((pixel >> 16) & 0xff) * 3 + int((pixel >> 8) & 0xff) * 6 +
-                              int(pixel & 0xff)) / 10;
+            const int luma =
+                (int((pixel >> 16) & 0xff) * 3 + int((pixel >> 8) & 0xff) * 6 + int(pixel & 0xff)) /
+                10;
             if (luma < 128) {
                 dark = true;
             } else {

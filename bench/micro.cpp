@@ -20,14 +20,14 @@ using namespace std::chrono_literals;
 // Readings 100 ms apart, as the timer takes them, kept within seconds 1..14 of a minute so that
 // no tick ends the run.
 class SteppingClock {
-public:
+  public:
     SteppingClock() {
         timetext::setClockSource([this] { return base_ + (step_ % 140) * 100ms; });
     }
     ~SteppingClock() { timetext::setClockSource(nullptr); }
     void next() { ++step_; }
 
-private:
+  private:
     std::chrono::system_clock::time_point base_ = fake::localTime(2024, 1, 5, 9, 7, 1);
     long step_ = 0;
 };
@@ -67,10 +67,14 @@ void tickOnQt(benchmark::State& state, bool paint) {
     if (platform::runEnded()) state.SkipWithError("a tick ended the run");
 }
 
-void BM_TickQt(benchmark::State& state) { tickOnQt(state, false); }
+void BM_TickQt(benchmark::State& state) {
+    tickOnQt(state, false);
+}
 BENCHMARK(BM_TickQt)->Unit(benchmark::kMicrosecond);
 
-void BM_TickQtWithPaint(benchmark::State& state) { tickOnQt(state, true); }
+void BM_TickQtWithPaint(benchmark::State& state) {
+    tickOnQt(state, true);
+}
 BENCHMARK(BM_TickQtWithPaint)->Unit(benchmark::kMicrosecond);
 
 const timetext::Moment kMoment{2024, 1, 5, 9, 7, 3};

@@ -31,7 +31,9 @@ using Steady = std::chrono::steady_clock;
 constexpr auto kGap = std::chrono::milliseconds(20);  // far above the probes, far below a tick
 constexpr double kIntervalMs = 100.0;
 
-double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Steady::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 struct Figures {
     double meanInterval = 0, p50 = 0, p99 = 0, max = 0, drift = 0, fitted = 0, runMs = 0;
@@ -48,7 +50,8 @@ Figures measure(const std::vector<Steady::time_point>& ticks, std::vector<double
     std::vector<double> sorted = lateness;
     std::sort(sorted.begin(), sorted.end());
     const auto percentile = [&](double p) {
-        const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
+        const auto rank =
+            static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
         return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
     };
     f.p50 = percentile(0.50);
@@ -107,7 +110,8 @@ int main(int argc, char* argv[]) {
     platform::installBackend(&backend);
     std::unique_ptr<platform::Form> startup;
     int status = backend.exitStatus();
-    if (platform::showStartupWindow(platform::startupWindow(), startup)) status = QApplication::exec();
+    if (platform::showStartupWindow(platform::startupWindow(), startup))
+        status = QApplication::exec();
     timetext::setClockSource(nullptr);
     done = true;
     control.join();
@@ -128,10 +132,11 @@ int main(int argc, char* argv[]) {
             std::printf("%zu %.3f %.3f\n", i, ms(ticks[i] - ticks.front()), lateness[i]);
         }
     }
-    std::printf("ticks=%zu run_s=%.2f mean_interval_ms=%.3f p50_late_ms=%.3f p99_late_ms=%.3f "
-                "max_late_ms=%.3f drift_ms_per_min=%.3f fitted_drift_ms_per_min=%.3f "
-                "control_p99_late_ms=%.3f control_max_late_ms=%.3f exit=%d\n",
-                ticks.size(), f.runMs / 1000.0, f.meanInterval, f.p50, f.p99, f.max, f.drift,
-                f.fitted, c.p99, c.max, status);
+    std::printf(
+        "ticks=%zu run_s=%.2f mean_interval_ms=%.3f p50_late_ms=%.3f p99_late_ms=%.3f "
+        "max_late_ms=%.3f drift_ms_per_min=%.3f fitted_drift_ms_per_min=%.3f "
+        "control_p99_late_ms=%.3f control_max_late_ms=%.3f exit=%d\n",
+        ticks.size(), f.runMs / 1000.0, f.meanInterval, f.p50, f.p99, f.max, f.drift, f.fitted,
+        c.p99, c.max, status);
     return status;
 }

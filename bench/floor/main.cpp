@@ -12,7 +12,8 @@ namespace {
 
 QString now(const char* format, const std::tm& local) {
     char text[16];
-    return QString::fromLatin1(text, static_cast<qsizetype>(std::strftime(text, sizeof text, format, &local)));
+    return QString::fromLatin1(
+        text, static_cast<qsizetype>(std::strftime(text, sizeof text, format, &local)));
 }
 
 }  // namespace
