@@ -106,7 +106,10 @@ class QtBackend final : public Backend {
 
     int exitStatus() const { return exitStatus_; }
     static QtBackend* current();
-    void adopt(QtWindow* window) { windows_.emplace_back(window); }
+    void adopt(QtWindow* window) {
+        std::erase_if(windows_, [](const QPointer<QtWindow>& gone) { return gone.isNull(); });
+        windows_.emplace_back(window);
+    }
 
   private:
     std::vector<QPointer<QtWindow>> windows_;
