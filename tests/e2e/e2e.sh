@@ -48,15 +48,7 @@ short_credit="Программа часы"
 zone=CLK-5:30
 libfaketime=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n 1)
 
-passes=0
-failures=0
-check() {  # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1)); echo "ok   $1"
-    else
-        failures=$((failures + 1)); echo "FAIL $1: expected '$2', got '$3'"
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 yes_no() { "$@" && echo yes || echo no; }
 
 pid=
@@ -71,8 +63,7 @@ finish() {
             [ -s "$work/$log.log" ] && { echo "--- $log's error output:"; cat "$work/$log.log"; }
         done
     fi
-    echo "$passes passed, $failures failed"
-    [ "$failures" -eq 0 ] && [ "$passes" -gt 0 ]
+    checks_summary
 }
 check "openbox manages the screen" yes "$(yes_no wait_until 10 [ -e "$work/openbox-ready" ])"
 check "the accessibility bus starts" yes "$(yes_no /usr/bin/python3 "$here/a11y.py" start)"

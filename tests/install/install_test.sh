@@ -10,15 +10,7 @@ version=$3
 work=$(mktemp -d /tmp/clock-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-passes=0
-failures=0
-check() {  # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1)); echo "ok   $1"
-    else
-        failures=$((failures + 1)); echo "FAIL $1: expected '$2', got '$3'"
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 yes_no() { "$@" >"$work/last.log" 2>&1 && echo yes || { cat "$work/last.log"; echo no; }; }
 entry() { sed -n "s/^$2=//p" "$1" | head -n 1; }  # desktop entry file, key
 
@@ -59,7 +51,7 @@ check "cpack builds the .deb" yes \
 deb=$(ls "$work"/package/*.deb 2>/dev/null | head -n 1)
 check "it is named clock_${version}_<arch>.deb" "clock_${version}_$(dpkg --print-architecture).deb" \
     "$(basename "${deb:-none}")"
-[ -n "$deb" ] || { echo "$passes passed, $failures failed"; exit 1; }
+[ -n "$deb" ] || { checks_summary; exit 1; }
 field() { dpkg-deb -f "$deb" "$1"; }
 check "its package is clock" clock "$(field Package)"
 check "its version is $version" "$version" "$(field Version)"
@@ -98,5 +90,4 @@ status=$?
 check "the packed program runs and ends itself with status 0" 0 "$status"
 [ "$status" = 0 ] || cat "$work/run.log"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_summary

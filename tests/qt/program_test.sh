@@ -3,16 +3,7 @@
 # "Exit" clicked with the mouse ends it with status 0. Run under xvfb-run.
 set -u
 clock=$1
-failures=0
-passes=0
-
-check() {  # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1)); echo "ok   $1"
-    else
-        failures=$((failures + 1)); echo "FAIL $1: expected $2, got $3"
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 # Starts the clock with its clock set to second $1 of the current minute; prints its status and
 # how many seconds it ran.
@@ -45,5 +36,4 @@ wait $pid
 check "Exit ends the program with status 0" 0 $?
 check "Exit ends it at once" yes "$([ $((SECONDS - start)) -le 2 ] && echo yes || echo no)"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_summary
