@@ -23,7 +23,9 @@ for case in "13 0 4" "28 0 4" "43 0 4" "58 0 4"; do
 done
 
 # Started at second 1, it would run 14 s; "Exit" ends it at once.
-NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$(date '+%Y-%m-%d %H:%M'):01" "$clock" 2>/dev/null &
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$(date '+%Y-%m-%d %H:%M'):01" "$clock" 2>"$errors" &
 pid=$!
 window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
 check "the clock window appears" yes "$([ -n "$window" ] && echo yes || echo no)"
@@ -33,7 +35,9 @@ fi
 start=$SECONDS
 timeout 5 tail --pid=$pid -f /dev/null
 wait $pid
-check "Exit ends the program with status 0" 0 $?
+status=$?
+check "Exit ends the program with status 0" 0 $status
+[ "$status" = 0 ] || { echo "--- the clock's error output:"; cat "$errors"; }
 check "Exit ends it at once" yes "$([ $((SECONDS - start)) -le 2 ] && echo yes || echo no)"
 
 checks_summary
