@@ -5,11 +5,21 @@ set -u
 clock=$1
 . "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
+# libfaketime preloaded into the clock itself, so that $! is the clock and no wrapper stands
+# between; real file times, so that fontconfig keeps its caches.
+libfaketime=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n 1)
+at_second() {  # second of the current minute, command...
+    local start
+    start="@$(date '+%Y-%m-%d %H:%M'):$1"
+    shift
+    LD_PRELOAD=$libfaketime FAKETIME=$start NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
+}
+
 # Starts the clock with its clock set to second $1 of the current minute; prints its status and
 # how many seconds it ran.
 run_from_second() {
     local start=$SECONDS
-    NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 timeout 20 faketime "$(date '+%Y-%m-%d %H:%M'):$1" "$clock" 2>/dev/null
+    at_second "$1" timeout 20 "$clock" 2>/dev/null
     local status=$?
     echo "$status $((SECONDS - start))"
 }
@@ -25,7 +35,7 @@ done
 # Started at second 1, it would run 14 s; "Exit" ends it at once.
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
-NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$(date '+%Y-%m-%d %H:%M'):01" "$clock" 2>"$errors" &
+at_second 01 "$clock" 2>"$errors" &
 pid=$!
 window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
 check "the clock window appears" yes "$([ -n "$window" ] && echo yes || echo no)"
