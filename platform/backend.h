@@ -22,7 +22,6 @@ class Backend {
 
 // The backend that createForm uses; set once by main (or by a test) before any window exists.
 void installBackend(Backend* backend);
-Backend& backend();
 
 // Runs a handler as the event loop does: quitProgram inside it ends the run with status 0, an
 // untrapped error is reported and ends it with kErrorExitStatus. After the end, no handler runs.

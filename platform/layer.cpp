@@ -74,10 +74,6 @@ void installBackend(Backend* backend) {
     depth = 0;
 }
 
-Backend& backend() {
-    return *installed;
-}
-
 bool runEnded() {
     return ended;
 }
