@@ -24,21 +24,8 @@ RUNS=${RUNS:-10}
 STARTUP_RUNS=${STARTUP_RUNS:-$((2 * RUNS))}
 TICK_RUNS=${TICK_RUNS:-3}
 
-packages=(
-    cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libbenchmark-dev libx11-dev
-    libxdamage-dev xvfb xauth x11-apps time faketime fontconfig fonts-dejavu-core
-)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}" >&2
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q >&2
-    apt-get install -y -q "${missing[@]}" >&2
-fi
+bash scripts/deps.sh run libbenchmark-dev libx11-dev libxdamage-dev x11-apps time faketime \
+    fontconfig
 
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOCK_BENCH=ON -DCLOCK_TESTS=OFF >&2

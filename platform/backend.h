@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/definition.h"
+#include "platform/status.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -40,6 +41,15 @@ const WindowDef& startupWindow();
 
 // Builds and shows the start-up window as a handler would; false if that ended the run.
 bool showStartupWindow(const WindowDef& definition, std::unique_ptr<Form>& form);
+
+// The control of that name in a backend's table of them; an unknown name is a run-time error of
+// the handler that asked.
+template <class Controls>
+auto& controlNamed(Controls& controls, std::string_view name) {
+    const auto found = controls.find(name);
+    if (found == controls.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
+    return *found->second;
+}
 
 // Looks up a binding of a window definition; nullptr when the event is not handled.
 Handler findHandler(const WindowDef& definition, std::string_view control, Event event);

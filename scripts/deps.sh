@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs with apt what building and running the clock needs ("run"), or that and everything
-# the tests use ("test"). Needs root on Debian 12.
+# the tests use ("test"), and any further packages named after it. Needs root on Debian 12.
+# Reports on standard error, so that callers' output stays theirs.
 set -euo pipefail
+exec >&2
 
 run_packages=(
     cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
@@ -15,6 +17,8 @@ test_packages=(
 
 packages=("${run_packages[@]}")
 [ "${1:-run}" = test ] && packages+=("${test_packages[@]}")
+[ $# -gt 0 ] && shift
+packages+=("$@")  # and whatever else the caller names
 
 missing=()
 for package in "${packages[@]}"; do

@@ -271,17 +271,9 @@ void QtWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ApplicationPaletteChange) applyColors();
 }
 
-TextBox& QtWindow::textBox(std::string_view name) {
-    const auto found = textBoxes_.find(name);
-    if (found == textBoxes_.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
-    return *found->second;
-}
+TextBox& QtWindow::textBox(std::string_view name) { return controlNamed(textBoxes_, name); }
 
-Label& QtWindow::label(std::string_view name) {
-    const auto found = labels_.find(name);
-    if (found == labels_.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
-    return *found->second;
-}
+Label& QtWindow::label(std::string_view name) { return controlNamed(labels_, name); }
 
 void QtWindow::deliver(std::string_view control, Event event) {
     dispatch(findHandler(definition_, control, event), *this);

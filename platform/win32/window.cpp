@@ -312,17 +312,9 @@ void Win32Window::placeAtStart() {
     SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TextBox& Win32Window::textBox(std::string_view name) {
-    const auto found = textBoxes_.find(name);
-    if (found == textBoxes_.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
-    return *found->second;
-}
+TextBox& Win32Window::textBox(std::string_view name) { return controlNamed(textBoxes_, name); }
 
-Label& Win32Window::label(std::string_view name) {
-    const auto found = labels_.find(name);
-    if (found == labels_.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
-    return *found->second;
-}
+Label& Win32Window::label(std::string_view name) { return controlNamed(labels_, name); }
 
 HWND Win32Window::control(std::string_view name) const {
     for (const auto& child : children_) {
