@@ -271,9 +271,13 @@ void QtWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ApplicationPaletteChange) applyColors();
 }
 
-TextBox& QtWindow::textBox(std::string_view name) { return controlNamed(textBoxes_, name); }
+TextBox& QtWindow::textBox(std::string_view name) {
+    return controlNamed(textBoxes_, name);
+}
 
-Label& QtWindow::label(std::string_view name) { return controlNamed(labels_, name); }
+Label& QtWindow::label(std::string_view name) {
+    return controlNamed(labels_, name);
+}
 
 void QtWindow::deliver(std::string_view control, Event event) {
     dispatch(findHandler(definition_, control, event), *this);

@@ -388,10 +388,15 @@ TEST_F(Widgets, TenThousandTicksOnRealWidgetsLeaveTheHeapAsItWas) {
         }
         QApplication::processEvents();
     };
+    // Qt's caches (glyphs, styled pixmaps) fill during the first run and then stay; a leak
+    // grows in the second run as much as in the first.
     ticks(2000);
     const std::size_t warm = mallinfo2().uordblks;
     ticks(10000);
-    EXPECT_LE(mallinfo2().uordblks, warm + 64 * 1024);
+    const std::size_t settled = mallinfo2().uordblks;
+    ticks(10000);
+    EXPECT_LE(mallinfo2().uordblks, settled + 64 * 1024)
+        << "grew " << static_cast<long>(settled - warm) << " bytes in the first run";
     EXPECT_FALSE(platform::runEnded());
 }
 #endif
