@@ -30,7 +30,7 @@ bash scripts/deps.sh run libbenchmark-dev libx11-dev libxdamage-dev x11-apps tim
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOCK_BENCH=ON -DCLOCK_TESTS=OFF >&2
 cmake --build "$build" -j "$(nproc)" --target clock floor first_paint micro tick_accuracy >&2
-clock=$PWD/$build/platform/qt/clock
+clock=$PWD/$build/app/clock
 floor=$PWD/$build/bench/floor
 first_paint=$PWD/$build/bench/first_paint
 

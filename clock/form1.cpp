@@ -3,7 +3,6 @@
 
 #include "about/about_window.h"
 #include "clock/clock_window.h"
-#include "platform/backend.h"
 
 namespace clockwindow {
 
@@ -54,7 +53,3 @@ const WindowDef& form1() {
 }
 
 }  // namespace clockwindow
-
-const platform::WindowDef& platform::startupWindow() {
-    return clockwindow::form1();
-}

@@ -1,5 +1,5 @@
 # Installs the clock as a desktop program (menu entry, icons, AppStream data) and packs it as a
-# .deb with CPack. The program itself is installed by platform/qt/CMakeLists.txt.
+# .deb with CPack. The program itself is installed by app/CMakeLists.txt.
 include(GNUInstallDirs)
 
 set(CLOCK_APP_ID io.github.clock_developers.clock)

@@ -36,9 +36,6 @@ bool runEnded();
 
 inline constexpr int kErrorExitStatus = 1;
 
-// The start-up window, named by the program.
-const WindowDef& startupWindow();
-
 // Builds and shows the start-up window as a handler would; false if that ended the run.
 bool showStartupWindow(const WindowDef& definition, std::unique_ptr<Form>& form);
 

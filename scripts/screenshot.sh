@@ -3,7 +3,7 @@
 # a window manager, so they have their frames. Writes docs/clock.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-clock=${1:-build/default/platform/qt/clock}
+clock=${1:-build/default/app/clock}
 out=${2:-docs/clock.png}
 mkdir -p "$(dirname "$out")"
 export clock out

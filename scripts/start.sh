@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh run
 cmake --preset default -DCLOCK_TESTS=OFF >/dev/null
 cmake --build --preset default -j "$(nproc)" --target clock
-clock=build/default/platform/qt/clock
+clock=build/default/app/clock
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     XDG_RUNTIME_DIR=$(mktemp -d)  # Qt wants one, private to the user
     export XDG_RUNTIME_DIR

@@ -8,7 +8,7 @@ build=build/windows
 out=${1:-docs/windows.png}
 mkdir -p "$(dirname "$out")"
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export clock="$PWD/$build/platform/win32/clock.exe" out
+export clock="$PWD/$build/app/clock.exe" out
 xvfb-run -a -s "-screen 0 800x300x24 -nolisten tcp" bash -c '
     wine=/usr/lib/wine/wine64
     [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)

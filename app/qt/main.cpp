@@ -1,6 +1,7 @@
 // The program's entry: the start-up window, shown, and the event loop.
 #include <QApplication>
 
+#include "clock/clock_window.h"
 #include "platform/qt/qt_backend.h"
 
 int main(int argc, char* argv[]) {
@@ -10,7 +11,7 @@ int main(int argc, char* argv[]) {
     platform::qt::QtBackend backend;
     platform::installBackend(&backend);
     std::unique_ptr<platform::Form> startup;
-    if (!platform::showStartupWindow(platform::startupWindow(), startup)) {
+    if (!platform::showStartupWindow(clockwindow::form1(), startup)) {
         return backend.exitStatus();
     }
     return QApplication::exec();

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "clock/clock_window.h"
 #include "platform/win32/win32_backend.h"
 
 namespace {
@@ -51,7 +52,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     platform::installBackend(&backend);
     std::unique_ptr<platform::Form> form;
     // A failure here has been reported and has posted the exit status; the loop picks it up.
-    platform::showStartupWindow(platform::startupWindow(), form);
+    platform::showStartupWindow(clockwindow::form1(), form);
     const int status = runMessageLoop();
     platform::installBackend(nullptr);
     return status;
