@@ -49,6 +49,8 @@ constexpr WindowDef definition{
     .bindings = bindings,
 };
 
+static_assert(bindingsAreValid(definition), "a binding names no control or event of Form2");
+
 }  // namespace
 
 const WindowDef& form2() {

@@ -46,6 +46,8 @@ constexpr WindowDef definition{
     .newFields = [] { return std::any(Form1Fields{}); },
 };
 
+static_assert(bindingsAreValid(definition), "a binding names no control or event of Form1");
+
 }  // namespace
 
 const WindowDef& form1() {

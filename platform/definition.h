@@ -55,7 +55,7 @@ struct ControlDef {
     std::optional<Font> font{};  // none: the window's default font
     Color background{};
     std::string_view picture{};  // image: the name of a picture resource
-    int intervalMs = 0;          // timer: runs from the window's creation
+    int intervalMs = 0;          // timer: runs from the window's creation; 0 is no timer at all
 };
 
 struct MenuItemDef {
@@ -86,5 +86,36 @@ struct WindowDef {
     std::span<const Binding> bindings{};
     std::any (*newFields)() = nullptr;  // the window's own fields, made when it is built
 };
+
+// Whether a kind of control has an event: a timer ticks, a text box changes, a label is clicked.
+constexpr bool hasEvent(ControlKind kind, Event event) {
+    switch (kind) {
+        case ControlKind::Timer:
+            return event == Event::Tick;
+        case ControlKind::TextBox:
+            return event == Event::Change;
+        case ControlKind::Label:
+            return event == Event::Click;
+        case ControlKind::Image:
+            return false;
+    }
+    return false;
+}
+
+// Whether every binding names a control or menu item of its window with an event that it has;
+// each definition asserts this at compile time.
+constexpr bool bindingsAreValid(const WindowDef& definition) {
+    for (const Binding& binding : definition.bindings) {
+        bool found = false;
+        for (const ControlDef& control : definition.controls) {
+            if (control.name == binding.control) found = hasEvent(control.kind, binding.event);
+        }
+        for (const MenuItemDef& item : definition.menu) {
+            if (item.name == binding.control) found = binding.event == Event::Click;
+        }
+        if (!found || binding.handler == nullptr) return false;
+    }
+    return true;
+}
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "platform/backend.h"
+#include "platform/layer.h"
 #include "platform/status.h"
 #include "platform/window.h"
 
@@ -25,14 +25,15 @@ void endWith(int exitStatus) {
     installed->endRun(exitStatus);
 }
 
-void fail(const RuntimeError& error) {
+void fail(std::exception_ptr error, std::string_view window) {
     ended = true;  // nothing runs while the report is up
-    installed->reportError(describe(error));
+    installed->reportError(untrappedErrorText(std::move(error), window));
     endWith(kErrorExitStatus);
 }
 
+// Whatever a handler throws ends here: nothing may unwind into the toolkit's event loop.
 template <class Body>
-void guarded(Body&& body) {
+void guarded(std::string_view window, Body&& body) {
     struct Depth {
         Depth() { ++depth; }
         ~Depth() { --depth; }
@@ -42,10 +43,8 @@ void guarded(Body&& body) {
         body();
     } catch (const ProgramEnd&) {
         endWith(0);
-    } catch (const RuntimeError& error) {
-        fail(error);
-    } catch (const std::exception& error) {
-        fail(RuntimeError(kUnexpected, error.what(), ""));
+    } catch (...) {
+        fail(std::current_exception(), window);
     }
 }
 
@@ -68,6 +67,22 @@ std::string describe(const RuntimeError& error) {
            "\nInterface: " + error.interfaceName();
 }
 
+std::string untrappedErrorText(std::exception_ptr error, std::string_view window) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const RuntimeError& runtimeError) {
+        return describe(runtimeError);
+    } catch (...) {
+        // Not one of ours: nothing tells what failed but the window whose code was running.
+        return describe(RuntimeError(kUnexpected, std::string(window), "Window"));
+    }
+}
+
+void failUntrapped(std::exception_ptr error, std::string_view window) {
+    if (ended || installed == nullptr) return;
+    fail(std::move(error), window);
+}
+
 void installBackend(Backend* backend) {
     installed = backend;
     ended = false;
@@ -88,7 +103,7 @@ void quitProgram() {
 
 void dispatch(Handler handler, Window& window) {
     if (ended || handler == nullptr) return;
-    guarded([&] { handler(window); });
+    guarded(window.name(), [&] { handler(window); });
 }
 
 void raise(Handler handler, Window& window) {
@@ -101,7 +116,7 @@ void raise(Handler handler, Window& window) {
 }
 
 bool showStartupWindow(const WindowDef& definition, std::unique_ptr<Form>& form) {
-    guarded([&] {
+    guarded(definition.name, [&] {
         form = createForm(definition);
         check(form->show(), definition.name, "Form");
     });

@@ -19,6 +19,10 @@ inline constexpr Status kOk{0};
 inline constexpr Status kFail{0x80004005u};           // unspecified failure
 inline constexpr Status kNoSuchControl{0x800A01A8u};  // "object required"
 inline constexpr Status kUnexpected{0x8000FFFFu};
+// What every operation on a control or window returns once the user has closed that window.
+inline constexpr Status kDisconnected{0x80010108u};  // RPC_E_DISCONNECTED
+// A picture or icon that a definition names and the program does not carry.
+inline constexpr Status kResourceNotFound{0x80070716u};  // ERROR_RESOURCE_NAME_NOT_FOUND
 
 // A failing status turned into an error: which status, on which object, through which interface.
 class RuntimeError : public std::runtime_error {

@@ -218,8 +218,8 @@ RED_CELLS = {(0, 0), (1, 2), (2, 1)}
 def grid(size):
     # (square, pitch, shadow offset) picked per size so the squares stay
     # whole pixels and the gaps never vanish.
-    square, pitch, shadow = {32: (8, 10, 2), 16: (4, 5, 1),
-                             14: (3, 4, 1)}[size]
+    square, pitch, shadow = {64: (16, 20, 4), 32: (8, 10, 2), 28: (6, 8, 2),
+                             16: (4, 5, 1), 14: (3, 4, 1)}[size]
     span = 2 * pitch + square + shadow
     start = (size - span) // 2 + (size - span) % 2
     px = [[TRANSPARENT] * size for _ in range(size)]
@@ -252,7 +252,10 @@ def vgradient(draw, box, top, bottom):
                   fill=lerp(top, bottom, (y - y0) / max(1, y1 - y0 - 1)))
 
 
-def about_picture():
+def about_picture(scale=1):
+    """The picture at 60x70 times scale: the same drawing, scaled down from
+    the one large rendering, so the 2x picture for high-density screens is
+    this one with twice the pixels."""
     # Drawn 4x larger and scaled down, which gives smooth edges for free.
     S = 4
     W, H = 60 * S, 70 * S
@@ -392,7 +395,7 @@ def about_picture():
     d.line([(px0 + 4 * S, py0 + 1.5 * S), (px0 + 7 * S, py0 + 1.5 * S)],
            fill=(100, 100, 110), width=2)
 
-    return im.resize((60, 70), Image.LANCZOS)
+    return im.resize((60 * scale, 70 * scale), Image.LANCZOS)
 
 
 # Full quality with 4:4:4 chroma: the picture is tiny, and the thin
@@ -401,18 +404,21 @@ ABOUT_QUALITY = 100
 
 
 def main():
-    clock = [clock_face(32), CLOCK_16]
+    # The 64 and 28 px frames are the 200 % renderings of 32 and 14 px.
+    clock = [clock_face(64), clock_face(32), CLOCK_16]
     write_ico(out('clockface.ico'), clock)
     for f in clock:
         to_rgba(f).save(out('clockface-%d.png' % len(f)), optimize=True)
 
-    grids = [grid(32), grid(16), grid(14)]
+    grids = [grid(64), grid(32), grid(28), grid(16), grid(14)]
     write_ico(out('grid.ico'), grids)
     for f in grids:
         to_rgba(f).save(out('grid-%d.png' % len(f)), optimize=True)
 
     about_picture().save(out('about.jpg'), 'JPEG', quality=ABOUT_QUALITY,
                          subsampling=0, progressive=True, optimize=True)
+    about_picture(2).save(out('about@2x.jpg'), 'JPEG', quality=ABOUT_QUALITY,
+                          subsampling=0, progressive=True, optimize=True)
 
 
 if __name__ == '__main__':

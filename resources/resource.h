@@ -8,5 +8,6 @@
 
 /* RCDATA */
 #define IDR_ABOUTPICTURE 1
+#define IDR_ABOUTPICTURE_2X 2 /* the same picture for 200 %: twice the pixels */
 
 #endif

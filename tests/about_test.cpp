@@ -5,7 +5,6 @@
 #include "about/about_window.h"
 #include "clock/clock_window.h"
 #include "double/fake_platform.h"
-#include "platform/contrast.h"
 
 namespace {
 
@@ -133,44 +132,6 @@ TEST_F(AboutWindow, AFailingFirstShowLeavesTheObjectInItsSlot) {
     backend.click("Form1", "Prog");
     EXPECT_NE(about::aboutWindow, nullptr);
     EXPECT_EQ(backend.reports.size(), 1u);
-}
-
-}  // namespace
-
-namespace {
-
-struct Scheme {
-    platform::Rgb text;
-    platform::Rgb background;
-    platform::Rgb expected;
-    friend void PrintTo(const Scheme& s, std::ostream* out) {
-        *out << "background " << int(s.background.red) << "," << int(s.background.green) << ","
-             << int(s.background.blue);
-    }
-};
-
-class ReadableText : public testing::TestWithParam<Scheme> {};
-
-TEST_P(ReadableText, KeepsTheDefaultUnlessItIsHardToRead) {
-    const platform::Rgb got = platform::readableTextColor(GetParam().text, GetParam().background);
-    EXPECT_EQ(
-        (std::tuple{got.red, got.green, got.blue}),
-        (std::tuple{GetParam().expected.red, GetParam().expected.green, GetParam().expected.blue}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, ReadableText,
-    testing::Values(Scheme{{0, 0, 0}, {255, 255, 255}, {0, 0, 0}},        // classic: kept
-                    Scheme{{0, 0, 0}, {0, 0, 0}, {255, 255, 255}},        // black caption text
-                    Scheme{{0, 0, 0}, {64, 64, 64}, {255, 255, 255}},     // dark grey
-                    Scheme{{255, 255, 255}, {255, 255, 224}, {0, 0, 0}},  // light on light
-                    Scheme{{0, 0, 255}, {255, 255, 255}, {0, 0, 255}}),   // 8.6:1, kept
-    [](const auto& info) { return "Scheme" + std::to_string(info.index); });
-
-TEST(ContrastRatio, SpansOneToTwentyOne) {
-    EXPECT_NEAR(platform::contrastRatio({0, 0, 0}, {255, 255, 255}), 21.0, 1e-9);
-    EXPECT_NEAR(platform::contrastRatio({119, 119, 119}, {255, 255, 255}), 4.48, 0.01);
-    EXPECT_NEAR(platform::contrastRatio({10, 20, 30}, {10, 20, 30}), 1.0, 1e-9);
 }
 
 }  // namespace

@@ -24,21 +24,16 @@ QFontDatabase::WritingSystem writingSystemOf(int charset) {
 }  // namespace
 
 QString chooseFamily(const Font& font) {
-    const QFontDatabase::WritingSystem script = writingSystemOf(font.charset);
     // Empty for a family that is not installed.
-    const auto has = [&](const QString& family) {
-        return QFontDatabase::writingSystems(family).contains(script);
+    const auto installed = [](std::string_view face, int charset) {
+        const QString family =
+            QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
+        return QFontDatabase::writingSystems(family).contains(writingSystemOf(charset));
     };
-    QString requested =
-        QString::fromUtf8(font.typeface.data(), static_cast<qsizetype>(font.typeface.size()));
-    if (has(requested)) return requested;
-    // Script faces that carry Cyrillic, in the spirit of a handwritten credit line.
-    for (const QString& script : {QStringLiteral("Z003"), QStringLiteral("URW Chancery L"),
-                                  QStringLiteral("TeX Gyre Chorus")}) {
-        if (has(script)) return script;
-    }
     // Fontconfig fills in what the default face lacks, so the text never shows as boxes.
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const std::string fallback =
+        QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+    return QString::fromStdString(chooseTypeface(font, installed, fallback));
 }
 
 }  // namespace platform::qt

@@ -27,9 +27,6 @@ namespace platform::qt {
 
 namespace {
 
-// The object a handler's operation reached has gone: its window was closed meanwhile.
-constexpr Status kDisconnected{0x80010108u};
-
 QtBackend* installedBackend = nullptr;
 
 QString toQString(std::string_view text) {
@@ -59,29 +56,34 @@ QFont toQFont(const Font& font) {
     return qfont;
 }
 
+// Every size an icon comes in: 100 % and 200 % renderings of its frames.
+constexpr int kIconSizes[] = {14, 16, 28, 32, 64};
+
+QString iconFile(std::string_view name, int size) {
+    return QStringLiteral(":/icons/%1-%2.png").arg(toQString(name)).arg(size);
+}
+
 QIcon iconOf(std::string_view name) {
     QIcon icon;
-    for (const int size : {14, 16, 32}) {
-        const QString file = QStringLiteral(":/icons/%1-%2.png").arg(toQString(name)).arg(size);
-        if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+    for (const int size : kIconSizes) {
+        if (QFile::exists(iconFile(name, size))) icon.addFile(iconFile(name, size), QSize(size, size));
     }
     return icon;
 }
 
-// A face that stands in for a missing one is often wider: it gives up size, down to 70 %, until
-// the caption fits its box again, so that no line of it is cut off.
-void fitFallbackFont(QLabel& label, const Font& requested) {
-    if (QFontInfo(label.font()).family().startsWith(toQString(requested.typeface))) return;
-    QFont font = label.font();
-    const auto fits = [&] {
-        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, label.width(), 100000),
-                                                             Qt::TextWordWrap, label.text());
-        return needed.height() <= label.height() && needed.width() <= label.width();
-    };
-    while (!fits() && font.pointSizeF() > requested.points * 0.7) {
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    }
-    label.setFont(font);
+QString pictureFile(std::string_view name, int scale) {
+    return scale == 1 ? QStringLiteral(":/pictures/%1.jpg").arg(toQString(name))
+                      : QStringLiteral(":/pictures/%1@%2x.jpg").arg(toQString(name)).arg(scale);
+}
+
+// The rendering the screen's density calls for, marked with its scale, so that it is laid out
+// at the picture's own size in logical pixels.
+QPixmap pictureOf(std::string_view name, double devicePixelRatio) {
+    const int scale = renderingScale(devicePixelRatio);
+    QPixmap picture(pictureFile(name, scale));
+    if (picture.isNull()) picture.load(pictureFile(name, 1));
+    else picture.setDevicePixelRatio(scale);
+    return picture;
 }
 
 // A label whose click (press and release on it) reaches the program.
@@ -104,10 +106,6 @@ class ClickableLabel final : public QLabel {
 
 }  // namespace
 
-int twipsToPixels(int twips, double logicalDpi) {
-    return static_cast<int>(std::lround(twips * logicalDpi / 1440.0));
-}
-
 QtTextBox::QtTextBox(QtWindow& window, const ControlDef& definition)
     : window_(window), definition_(definition), edit_(new QLineEdit(window.centralWidget())) {
     edit_->setObjectName(toQString(definition.name));
@@ -118,20 +116,22 @@ QtTextBox::QtTextBox(QtWindow& window, const ControlDef& definition)
 }
 
 Status QtTextBox::setText(std::string_view text) {
-    if (!edit_) return kDisconnected;
+    if (!edit_ || window_.closed()) return kDisconnected;
     edit_->setText(toQString(text));
     raise(findHandler(window_.definition(), definition_.name, Event::Change), window_);
     return kOk;
 }
 
 Status QtTextBox::getText(std::string& text) const {
-    if (!edit_) return kDisconnected;
+    if (!edit_ || window_.closed()) return kDisconnected;
     text = edit_->text().toStdString();
     return kOk;
 }
 
 QtLabel::QtLabel(QtWindow& window, const ControlDef& definition)
-    : label_(new ClickableLabel(window.centralWidget(), [&window, name = definition.name] {
+    : window_(window),
+      definition_(definition),
+      label_(new ClickableLabel(window.centralWidget(), [&window, name = definition.name] {
           window.deliver(name, Event::Click);
       })) {
     label_->setObjectName(toQString(definition.name));
@@ -142,9 +142,28 @@ QtLabel::QtLabel(QtWindow& window, const ControlDef& definition)
 }
 
 Status QtLabel::setCaption(std::string_view caption) {
-    if (!label_) return kDisconnected;
+    if (!label_ || window_.closed()) return kDisconnected;
     label_->setText(toQString(caption));
+    applyFont();  // a stand-in face is fitted to the new caption
     return kOk;
+}
+
+void QtLabel::applyFont() {
+    if (!definition_.font) return;
+    const Font& requested = *definition_.font;
+    QFont font = toQFont(requested);
+    if (standsIn(requested, font.family().toStdString())) {
+        const QSize box = label_->size();
+        const QString caption = label_->text();
+        font.setPointSizeF(fittingPoints(requested.points, [&](double points) {
+            QFont trial = font;
+            trial.setPointSizeF(points);
+            const QRect needed = QFontMetrics(trial).boundingRect(
+                QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, caption);
+            return needed.height() <= box.height() && needed.width() <= box.width();
+        }));
+    }
+    label_->setFont(font);
 }
 
 QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
@@ -167,7 +186,7 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    std::vector<std::pair<int, QWidget*>> tabOrder;
+    std::map<const ControlDef*, QWidget*> focusable;
     for (const ControlDef& control : definition.controls) {
         const QRect geometry(pixels(control.twips.left), pixels(control.twips.top),
                              pixels(control.twips.width), pixels(control.twips.height));
@@ -190,8 +209,7 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
                 auto* image = new QLabel(client);
                 image->setObjectName(toQString(control.name));
                 // Drawn at its own size from its top-left corner, never stretched.
-                image->setPixmap(
-                    QPixmap(QStringLiteral(":/pictures/%1.jpg").arg(toQString(control.picture))));
+                image->setPixmap(pictureOf(control.picture, devicePixelRatioF()));
                 image->setScaledContents(false);
                 image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 image->setFrameShape(QFrame::NoFrame);
@@ -200,6 +218,7 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
                 break;
             }
             case ControlKind::Timer: {
+                if (!timerRuns(control.intervalMs)) continue;
                 auto* timer = new QTimer(this);
                 timer->setObjectName(toQString(control.name));
                 timer->setTimerType(Qt::PreciseTimer);
@@ -213,22 +232,26 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
         }
         widget->setGeometry(geometry);
         if (control.font) {
-            widget->setFont(toQFont(*control.font));
-            if (control.kind == ControlKind::Label)
-                fitFallbackFont(*static_cast<QLabel*>(widget), *control.font);
+            if (control.kind == ControlKind::Label) {
+                labels_.at(std::string(control.name))->applyFont();
+            } else {
+                widget->setFont(toQFont(*control.font));
+            }
             // Qt has no character sets; the request stays on the widget, to be looked at.
             widget->setProperty("typeface", toQString(control.font->typeface));
             widget->setProperty("charset", control.font->charset);
         }
         widget->setVisible(control.visible);
         if (control.tabIndex >= 0 && widget->focusPolicy() != Qt::NoFocus) {
-            tabOrder.emplace_back(control.tabIndex, widget);
+            focusable.emplace(&control, widget);
         }
     }
-    std::sort(tabOrder.begin(), tabOrder.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
-        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    QWidget* previous = nullptr;
+    for (const ControlDef* control : inTabOrder(definition.controls)) {
+        const auto found = focusable.find(control);
+        if (found == focusable.end()) continue;
+        if (previous) setTabOrder(previous, found->second);
+        previous = found->second;
     }
     applyColors();
 
@@ -287,15 +310,32 @@ void QtWindow::stopTimers() {
     for (QTimer* timer : timers_) timer->stop();
 }
 
+Status QtWindow::resourcesFound(const WindowDef& definition) {
+    if (!definition.icon.empty() && iconOf(definition.icon).isNull()) return kResourceNotFound;
+    for (const ControlDef& control : definition.controls) {
+        if (control.kind == ControlKind::Image && !QFile::exists(pictureFile(control.picture, 1))) {
+            return kResourceNotFound;
+        }
+    }
+    return kOk;
+}
+
 Status QtForm::show() {
     if (!window_ || window_->closed()) {
+        if (const Status found = QtWindow::resourcesFound(definition_); found.failed()) {
+            return found;
+        }
         QScreen* screen = QGuiApplication::primaryScreen();
-        window_ = new QtWindow(definition_, screen ? screen->logicalDotsPerInch() : 96.0);
+        window_ = new QtWindow(definition_, screen ? screen->logicalDotsPerInch() : kBaseDpi);
         if (QtBackend* backend = QtBackend::current()) backend->adopt(window_);
         if (definition_.startPosition == StartPosition::CenterScreen && screen) {
-            QRect frame = window_->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window_->move(frame.topLeft());
+            // Centred windows go on the primary screen, where a program's first window is
+            // expected.
+            const QRect work = screen->availableGeometry();
+            const QSize frame = window_->frameGeometry().size();
+            const Point corner = centredIn(Rect{work.left(), work.top(), work.width(), work.height()},
+                                           frame.width(), frame.height());
+            window_->move(corner.x, corner.y);
         }
         window_->show();
         return kOk;

@@ -13,19 +13,17 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/layer.h"
+#include "platform/policy.h"
 
 namespace platform::qt {
 
 class QtWindow;
 
-// The pixels of a length in twips on a screen of this logical DPI.
-int twipsToPixels(int twips, double logicalDpi);
-
 // The colour Qt's palette gives for a window system colour number.
 QColor systemColor(int index, const QPalette& palette);
 
-// The installed family a font asks for: its typeface, else a script face with the font's
-// character set, else the default face.
+// The installed family a font asks for, as the layer chooses it among the installed ones.
 QString chooseFamily(const Font& font);
 
 class QtTextBox final : public TextBox {
@@ -46,8 +44,12 @@ class QtLabel final : public Label {
     QtLabel(QtWindow& window, const ControlDef& definition);
     Status setCaption(std::string_view caption) override;
     QLabel* widget() const { return label_; }
+    // The definition's font, a stand-in face sized to fit the caption.
+    void applyFont();
 
   private:
+    QtWindow& window_;
+    const ControlDef& definition_;
     QPointer<QLabel> label_;
 };
 
@@ -61,6 +63,8 @@ class QtWindow final : public QMainWindow, public Window {
 
     const WindowDef& definition() const { return definition_; }
     int pixels(int twips) const { return twipsToPixels(twips, dpi_); }
+    // What the window's own pictures and icon need; a missing one is kResourceNotFound.
+    static Status resourcesFound(const WindowDef& definition);
     // Runs the handler bound to this event of a control, if any.
     void deliver(std::string_view control, Event event);
     void stopTimers();

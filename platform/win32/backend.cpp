@@ -87,11 +87,4 @@ void Win32Backend::release(const Win32Window& window) {
     std::erase_if(windows_, [&](const auto& held) { return held.get() == &window; });
 }
 
-void Win32Backend::fatal(const char* what) {
-    if (ending_) return;
-    ending_ = true;  // no handler runs while the report is up
-    reportError(std::string("Unexpected error: ") + what);
-    endRun(kErrorExitStatus);
-}
-
 }  // namespace platform::win32

@@ -7,10 +7,6 @@
 
 namespace platform::win32 {
 
-inline int twipsToPixels(int twips, UINT dpi) {
-    return MulDiv(twips, static_cast<int>(dpi), 1440);
-}
-
 UINT systemDpi();
 UINT windowDpi(HWND window);
 

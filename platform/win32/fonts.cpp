@@ -5,15 +5,13 @@
 #include <cmath>
 #include <cwchar>
 
+#include "platform/policy.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
 
 namespace {
-
-// Handwriting faces Windows ships with Cyrillic, in order of likeness to Mistral.
-constexpr std::array<std::wstring_view, 2> kScriptFaces{L"Segoe Script", L"Gabriola"};
 
 int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
@@ -28,7 +26,8 @@ void copyFace(LOGFONTW& font, std::wstring_view face) {
 
 }  // namespace
 
-bool faceInstalled(std::wstring_view face, int charset) {
+bool faceInstalled(std::string_view utf8, int charset) {
+    const std::wstring face = widen(utf8);
     if (face.empty() || face.size() >= LF_FACESIZE) return false;
     LOGFONTW wanted{};
     wanted.lfCharSet = static_cast<BYTE>(charset);
@@ -39,14 +38,8 @@ bool faceInstalled(std::wstring_view face, int charset) {
     return found;
 }
 
-std::wstring chooseTypeface(const Font& font, std::wstring_view guiFace,
-                            const FaceTest& installed) {
-    const std::wstring own = widen(font.typeface);
-    if (installed(own, font.charset)) return own;
-    for (const std::wstring_view face : kScriptFaces) {
-        if (installed(face, font.charset)) return std::wstring(face);
-    }
-    return std::wstring(guiFace);
+std::wstring chooseTypeface(const Font& font, std::wstring_view guiFace) {
+    return widen(platform::chooseTypeface(font, faceInstalled, narrow(guiFace)));
 }
 
 int fontHeight(double points, UINT dpi) {
@@ -90,9 +83,7 @@ double fittingPoints(const Font& font, std::wstring_view face, UINT dpi, std::ws
                   DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
         return needed.right <= box.cx && needed.bottom <= box.cy;
     };
-    double points = font.points;
-    while (!fits(points) && points - 0.25 >= font.points * 0.7) points -= 0.25;
-    return points;
+    return platform::fittingPoints(font.points, fits);
 }
 
 }  // namespace platform::win32

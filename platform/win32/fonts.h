@@ -12,13 +12,11 @@
 namespace platform::win32 {
 
 // Whether a face is installed with glyphs for this character set.
-bool faceInstalled(std::wstring_view face, int charset);
-using FaceTest = std::function<bool(std::wstring_view face, int charset)>;
+bool faceInstalled(std::string_view face, int charset);
 
-// The face a font is drawn in: its own if installed, else a script face that has its character
-// set, else the face of the window system's dialog text.
-std::wstring chooseTypeface(const Font& font, std::wstring_view guiFace,
-                            const FaceTest& installed = faceInstalled);
+// The face a font is drawn in, as the layer chooses it; the default is the face of the window
+// system's dialog text.
+std::wstring chooseTypeface(const Font& font, std::wstring_view guiFace);
 
 // LOGFONT height of a size in points: negative, a character height in pixels.
 int fontHeight(double points, UINT dpi);
@@ -28,8 +26,8 @@ FontHandle createFont(const Font& font, std::wstring_view face, double points, U
 FontHandle createGuiFont(UINT dpi);
 std::wstring guiFace(UINT dpi);
 
-// A stand-in face is often wider than the one asked for: the size, down to 70 % of the asked
-// one, at which the text wraps into the box without being cut.
+// The size at which a stand-in face wraps the text into the box without cutting it, as the layer
+// fits it.
 double fittingPoints(const Font& font, std::wstring_view face, UINT dpi, std::wstring_view text,
                      SIZE box);
 

@@ -13,6 +13,7 @@ using Entry = std::pair<std::string_view, int>;
 
 constexpr std::array<Entry, 2> kIcons{{{"clockface", IDI_CLOCKFACE}, {"grid", IDI_GRID}}};
 constexpr std::array<Entry, 1> kPictures{{{"aboutpicture", IDR_ABOUTPICTURE}}};
+constexpr std::array<Entry, 1> kPictures2x{{{"aboutpicture", IDR_ABOUTPICTURE_2X}}};
 
 template <std::size_t N>
 int find(const std::array<Entry, N>& table, std::string_view name) {
@@ -27,8 +28,8 @@ int find(const std::array<Entry, N>& table, std::string_view name) {
 int iconResource(std::string_view name) {
     return find(kIcons, name);
 }
-int pictureResource(std::string_view name) {
-    return find(kPictures, name);
+PictureIds pictureResource(std::string_view name) {
+    return PictureIds{find(kPictures, name), find(kPictures2x, name)};
 }
 
 }  // namespace platform::win32

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/layer.h"
+#include "platform/policy.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/picture.h"
 
@@ -20,9 +22,6 @@ class Win32Backend;
 class Win32Form;
 class Win32Window;
 
-// The object a handler's operation reached has gone: its window was closed meanwhile.
-inline constexpr Status kDisconnected{0x80010108u};  // RPC_E_DISCONNECTED
-
 // Command ids of the menu items; clear of IDOK and IDCANCEL, which dialog navigation sends.
 inline constexpr int kFirstMenuId = 40001;
 
@@ -31,7 +30,9 @@ struct Child {
     const ControlDef* definition = nullptr;
     HWND hwnd = nullptr;
     int id = 0;
-    std::unique_ptr<Picture> picture;  // image controls
+    std::unique_ptr<Picture> picture;  // image controls: the picture at 1x
+    std::unique_ptr<Picture> picture2x;  // and at 2x, where the program has one
+    double points = 0;                   // the size its font is drawn at
 };
 
 class Win32TextBox final : public TextBox {
@@ -50,12 +51,12 @@ class Win32TextBox final : public TextBox {
 
 class Win32Label final : public Label {
   public:
-    Win32Label(Win32Window& window, const Child& child) : window_(window), child_(child) {}
+    Win32Label(Win32Window& window, Child& child) : window_(window), child_(child) {}
     Status setCaption(std::string_view caption) override;
 
   private:
     Win32Window& window_;
-    const Child& child_;
+    Child& child_;
 };
 
 class Win32Window final : public Window {
@@ -83,7 +84,9 @@ class Win32Window final : public Window {
     // Runs the handler bound to this event of a control or menu item, if any.
     void deliver(std::string_view control, Event event);
     // The font for a control, chosen and sized again (after a new caption or DPI).
-    void applyFont(const Child& child);
+    void applyFont(Child& child);
+    // The size a control's font is drawn at; 0 for the window's default font.
+    double fontPoints(std::string_view control) const;
 
     static const wchar_t* className();
     static ATOM registerClass(HINSTANCE instance);
@@ -99,6 +102,7 @@ class Win32Window final : public Window {
     void setClientSize();
     void placeAtStart();
     Child* childOf(HWND hwnd);
+    Child* childNamed(std::string_view name);
     COLORREF colourOf(const Color& colour, int defaultIndex);
     HBRUSH brushOf(const Color& colour, int defaultIndex);
     LRESULT paintLabel(HDC dc, const Child& child);
@@ -160,9 +164,6 @@ class Win32Backend final : public Backend {
     void adopt(std::unique_ptr<Win32Window> window);
     void windowDestroyed(const Win32Window& window);
     void release(const Win32Window& window);
-    // An exception that reached a window procedure: reported, and the run ends.
-    void fatal(const char* what);
-
   private:
     HINSTANCE instance_;
     ATOM windowClass_;

@@ -22,20 +22,6 @@ constexpr DWORD kExStyle = 0;
 constexpr int kFirstControlId = 100;
 constexpr int kDefaultBackground = COLOR_BTNFACE;
 
-// Controls in tab order: those with a tab index by it, then the others as defined. Creation
-// order is the z-order, which is what dialog navigation follows.
-std::vector<const ControlDef*> inTabOrder(std::span<const ControlDef> controls) {
-    std::vector<const ControlDef*> ordered;
-    for (const ControlDef& control : controls) ordered.push_back(&control);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const ControlDef* a, const ControlDef* b) {
-        const auto key = [](const ControlDef* c) {
-            return c->tabIndex < 0 ? INT_MAX : c->tabIndex;
-        };
-        return key(a) < key(b);
-    });
-    return ordered;
-}
-
 // Centred windows go on the primary monitor, where a program's first window is expected,
 // rather than wherever the cursor happens to be.
 RECT primaryWorkArea() {
@@ -57,6 +43,22 @@ std::wstring windowText(HWND hwnd) {
     text.resize(
         static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+// Both renderings of a picture the definitions name; a missing 1x one is a failure.
+Status loadPictures(HINSTANCE instance, std::string_view name, Child& child) {
+    const PictureIds ids = pictureResource(name);
+    if (ids.normal == 0) return kResourceNotFound;
+    auto picture = std::make_unique<Picture>();
+    if (const Status loaded = loadPicture(instance, ids.normal, *picture); loaded.failed()) {
+        return loaded;
+    }
+    child.picture = std::move(picture);
+    auto twice = std::make_unique<Picture>();
+    if (ids.twice != 0 && !loadPicture(instance, ids.twice, *twice).failed()) {
+        child.picture2x = std::move(twice);
+    }
+    return kOk;
 }
 
 IconHandle loadIcon(HINSTANCE instance, int id, int size) {
@@ -135,6 +137,7 @@ ATOM Win32Window::registerClass(HINSTANCE instance) {
 }
 
 Status Win32Window::create() {
+    if (!definition_.icon.empty() && iconResource(definition_.icon) == 0) return kResourceNotFound;
     if (definition_.newFields) fields_ = definition_.newFields();
 
     MenuHandle menu;
@@ -197,8 +200,8 @@ Status Win32Window::createChildren() {
         };
         switch (control->kind) {
             case ControlKind::Timer:
-                // Runs from the window's creation; an interval of 0 means a stopped timer.
-                if (control->intervalMs > 0 &&
+                // Runs from the window's creation.
+                if (timerRuns(control->intervalMs) &&
                     !SetTimer(hwnd_, static_cast<UINT_PTR>(child->id),
                               static_cast<UINT>(control->intervalMs), nullptr)) {
                     return lastErrorStatus();
@@ -212,11 +215,8 @@ Status Win32Window::createChildren() {
                 make(0, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX);
                 break;
             case ControlKind::Image: {
-                auto picture = std::make_unique<Picture>();
-                const Status loaded =
-                    loadPicture(instance, pictureResource(control->picture), *picture);
+                const Status loaded = loadPictures(instance, control->picture, *child);
                 if (loaded.failed()) return loaded;
-                child->picture = std::move(picture);
                 make(0, L"STATIC", SS_OWNERDRAW);
                 break;
             }
@@ -255,20 +255,22 @@ void Win32Window::layout(UINT dpi) {
     smallIcon_ = std::move(small);
 }
 
-void Win32Window::applyFont(const Child& child) {
+void Win32Window::applyFont(Child& child) {
     const ControlDef& control = *child.definition;
     if (!child.hwnd || control.kind == ControlKind::Image) return;
     FontHandle own;
+    child.points = 0;
     if (control.font) {
         const std::wstring face = chooseTypeface(*control.font, guiFace(dpi_));
         double points = control.font->points;
-        if (control.kind == ControlKind::Label && face != widen(control.font->typeface)) {
+        if (control.kind == ControlKind::Label && standsIn(*control.font, narrow(face))) {
             RECT box{};
             GetClientRect(child.hwnd, &box);
             points = fittingPoints(*control.font, face, dpi_, windowText(child.hwnd),
                                    SIZE{box.right, box.bottom});
         }
         own = createFont(*control.font, face, points, dpi_);
+        child.points = points;
     }
     const HFONT font = own ? own.get() : guiFont_.get();
     SendMessageW(child.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -304,12 +306,18 @@ void Win32Window::placeAtStart() {
     const RECT work = primaryWorkArea();
     RECT window{};
     if (!GetWindowRect(hwnd_, &window)) return;
-    const int width = window.right - window.left;
-    const int height = window.bottom - window.top;
-    // Too big for the work area: its top-left corner stays on screen.
-    const int x = std::max(work.left, work.left + (work.right - work.left - width) / 2);
-    const int y = std::max(work.top, work.top + (work.bottom - work.top - height) / 2);
-    SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Point corner =
+        centredIn(Rect{work.left, work.top, work.right - work.left, work.bottom - work.top},
+                  window.right - window.left, window.bottom - window.top);
+    SetWindowPos(hwnd_, nullptr, corner.x, corner.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+double Win32Window::fontPoints(std::string_view name) const {
+    for (const auto& child : children_) {
+        if (child->definition->name == name) return child->points;
+    }
+    return 0;
 }
 
 TextBox& Win32Window::textBox(std::string_view name) { return controlNamed(textBoxes_, name); }
@@ -326,6 +334,13 @@ HWND Win32Window::control(std::string_view name) const {
 void Win32Window::deliver(std::string_view control, Event event) {
     if (backend_.ending() || closing_) return;
     dispatch(findHandler(definition_, control, event), *this);
+}
+
+Child* Win32Window::childNamed(std::string_view name) {
+    for (const auto& child : children_) {
+        if (child->definition->name == name) return child.get();
+    }
+    return nullptr;
 }
 
 Child* Win32Window::childOf(HWND hwnd) {
@@ -369,14 +384,30 @@ void Win32Window::drawPicture(const DRAWITEMSTRUCT& item) {
     const Child* child = childOf(item.hwndItem);
     // Like a windowless image, the box shows the window's background around the picture.
     FillRect(item.hDC, &item.rcItem, brushOf(definition_.background, kDefaultBackground));
-    const Picture& picture = *child->picture;
+    // At its own size in logical pixels from the top-left corner, cut off by the box: from the
+    // rendering the DPI calls for, which at 96 and 192 dpi is drawn pixel for pixel.
+    const int ownWidth = MulDiv(child->picture->width, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
+    const int ownHeight =
+        MulDiv(child->picture->height, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
+    const bool twice =
+        child->picture2x && renderingScale(dpi_ / static_cast<double>(USER_DEFAULT_SCREEN_DPI)) == 2;
+    const Picture& picture = twice ? *child->picture2x : *child->picture;
     MemoryDc memory(CreateCompatibleDC(item.hDC));
     if (!memory) return;
     Selection selected(memory.get(), picture.bitmap.get());
-    // At its own size from the top-left corner, cut off by the box, never stretched.
-    const int width = std::min<int>(picture.width, item.rcItem.right - item.rcItem.left);
-    const int height = std::min<int>(picture.height, item.rcItem.bottom - item.rcItem.top);
-    BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, memory.get(), 0, 0, SRCCOPY);
+    const int width = std::min<int>(ownWidth, item.rcItem.right - item.rcItem.left);
+    const int height = std::min<int>(ownHeight, item.rcItem.bottom - item.rcItem.top);
+    if (picture.width == ownWidth && picture.height == ownHeight) {
+        BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, memory.get(), 0, 0,
+               SRCCOPY);
+    } else {
+        // Any other DPI: the nearest rendering, smoothly resampled to the size.
+        SetStretchBltMode(item.hDC, HALFTONE);
+        SetBrushOrgEx(item.hDC, 0, 0, nullptr);
+        StretchBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, memory.get(), 0, 0,
+                   MulDiv(width, picture.width, ownWidth), MulDiv(height, picture.height, ownHeight),
+                   SRCCOPY);
+    }
 }
 
 LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -396,10 +427,8 @@ LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, 
     // Handlers run inside dispatch(), which catches; anything else must not leave this frame.
     try {
         result = window->handle(message, wParam, lParam);
-    } catch (const std::exception& error) {
-        window->backend_.fatal(error.what());
     } catch (...) {
-        window->backend_.fatal("unknown exception");
+        failUntrapped(std::current_exception(), window->definition_.name);
     }
     // A window destroyed under a handler of its own is let go only once that has returned.
     if (--window->busy_ == 0 && window->destroyed_) window->backend_.release(*window);

@@ -1,6 +1,7 @@
 #include "fake_platform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <stdexcept>
 
@@ -16,6 +17,7 @@ struct FakeWindow::Control final : platform::TextBox, platform::Label {
         : window(window), definition(definition), text(definition.text) {}
 
     Status setText(std::string_view value) override {
+        if (window.closed_) return platform::kDisconnected;
         const Status status = window.backend_.perform(name() + ".setText", std::string(value));
         if (status.failed()) return status;
         text = value;
@@ -26,11 +28,13 @@ struct FakeWindow::Control final : platform::TextBox, platform::Label {
         return status;
     }
     Status getText(std::string& value) const override {
+        if (window.closed_) return platform::kDisconnected;
         const Status status = window.backend_.perform(name() + ".getText");
         if (!status.failed()) value = text;
         return status;
     }
     Status setCaption(std::string_view value) override {
+        if (window.closed_) return platform::kDisconnected;
         const Status status = window.backend_.perform(name() + ".setCaption", std::string(value));
         if (!status.failed()) text = value;
         return status;
@@ -48,6 +52,44 @@ FakeWindow::FakeWindow(FakeBackend& backend, const platform::WindowDef& definiti
         controls_.emplace(std::string(control.name), std::make_unique<Control>(*this, control));
     }
     if (definition.newFields) fields_ = definition.newFields();
+    if (definition.startPosition == platform::StartPosition::CenterScreen) {
+        const platform::Rect outer = frame();
+        position_ = platform::centredIn(backend.workArea, outer.width, outer.height);
+    }
+}
+
+platform::Rect FakeWindow::frame() const {
+    return {position_.x, position_.y, platform::twipsToPixels(definition_.clientWidth, 96),
+            platform::twipsToPixels(definition_.clientHeight, 96)};
+}
+
+platform::Rect FakeWindow::pixels(std::string_view name) const {
+    return platform::toPixels(controls_.find(name)->second->definition.twips, platform::kBaseDpi);
+}
+
+std::vector<std::string> FakeWindow::focusOrder() const {
+    std::vector<std::string> order;
+    for (const platform::ControlDef* control : platform::inTabOrder(definition_.controls)) {
+        if (control->tabIndex >= 0 && platform::takesFocus(control->kind)) {
+            order.emplace_back(control->name);
+        }
+    }
+    return order;
+}
+
+double FakeWindow::points(std::string_view name) const {
+    const Control& label = *controls_.find(name)->second;
+    const platform::Font& font = *label.definition.font;
+    const auto installed = [&](std::string_view face, int) {
+        return std::find(backend_.faces.begin(), backend_.faces.end(), face) !=
+               backend_.faces.end();
+    };
+    const std::string face = platform::chooseTypeface(font, installed, backend_.faces.front());
+    if (!platform::standsIn(font, face)) return font.points;
+    const platform::Rect box = pixels(name);
+    return platform::fittingPoints(font.points, [&](double points) {
+        return FakeBackend::fits(label.text, points, box.width, box.height);
+    });
 }
 
 FakeWindow::Control& FakeWindow::control(std::string_view name, ControlKind kind) {
@@ -128,14 +170,32 @@ FakeWindow& FakeBackend::build(FakeForm& form, const platform::WindowDef& defini
     return *windows_.back();
 }
 
+bool FakeBackend::fits(std::string_view text, double points, int width, int height) {
+    const double em = points * platform::kBaseDpi / 72.0;
+    const auto characters = static_cast<double>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    const double perLine = std::floor(width / (em / 2));
+    if (perLine < 1) return false;
+    return std::ceil(characters / perLine) * em * 1.2 <= height;
+}
+
 void FakeBackend::destroy(FakeWindow& window) {
     if (window.form) window.form->window = nullptr;
-    std::erase_if(windows_, [&](const auto& held) { return held.get() == &window; });
+    window.form = nullptr;
+    window.closed_ = true;
+    for (auto& held : windows_) {
+        if (held.get() == &window) closed_.push_back(std::move(held));
+    }
+    std::erase_if(windows_, [](const auto& held) { return held == nullptr; });
     if (windows_.empty() && !exitStatus) exitStatus = 0;  // the last window closed
 }
 
 void FakeBackend::tick(std::string_view name, std::string_view timer) {
-    if (FakeWindow* shown = window(name)) {
+    FakeWindow* shown = window(name);
+    const auto control = shown ? shown->controls_.find(timer) : decltype(shown->controls_.end()){};
+    // A timer of 0 ms never ticks.
+    if (shown && control != shown->controls_.end() &&
+        platform::timerRuns(control->second->definition.intervalMs)) {
         platform::dispatch(platform::findHandler(shown->definition(), timer, platform::Event::Tick),
                            *shown);
     }
@@ -189,7 +249,17 @@ FakeForm::~FakeForm() {
 Status FakeForm::show() {
     const Status status = backend_.perform(std::string(definition_.name) + ".show");
     if (status.failed()) return status;
-    if (!window) window = &backend_.build(*this, definition_);
+    if (!window) {
+        if (!definition_.icon.empty() && !backend_.icons.contains(definition_.icon)) {
+            return platform::kResourceNotFound;
+        }
+        for (const platform::ControlDef& control : definition_.controls) {
+            if (control.kind == ControlKind::Image && !backend_.pictures.contains(control.picture)) {
+                return platform::kResourceNotFound;
+            }
+        }
+        window = &backend_.build(*this, definition_);
+    }
     ++window->timesShown;
     return status;
 }

@@ -8,10 +8,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/layer.h"
+#include "platform/policy.h"
 
 namespace fake {
 
@@ -30,6 +33,14 @@ class FakeWindow final : public platform::Window {
     std::string text(std::string_view control) const;
     bool visible(std::string_view control) const;
     int timesShown = 0;
+    // Where it is, in pixels at kBaseDpi: the outer window (no frame in memory) and a control.
+    platform::Rect frame() const;
+    platform::Rect pixels(std::string_view control) const;
+    // Names of the controls that the keyboard focus visits, in order.
+    std::vector<std::string> focusOrder() const;
+    // The size a label's font is drawn at, fitted as the layer says.
+    double points(std::string_view label) const;
+    bool closed() const { return closed_; }
 
     const platform::WindowDef& definition() const { return definition_; }
     FakeForm* form = nullptr;
@@ -46,6 +57,8 @@ class FakeWindow final : public platform::Window {
     const platform::WindowDef& definition_;
     std::map<std::string, std::unique_ptr<Control>, std::less<>> controls_;
     std::any fields_;
+    platform::Point position_;
+    bool closed_ = false;
 };
 
 class FakeBackend final : public platform::Backend {
@@ -58,6 +71,13 @@ class FakeBackend final : public platform::Backend {
     bool recording = true;  // off for long runs
     std::vector<std::string> reports;
     std::optional<int> exitStatus;  // set when the run has ended
+    // The resources the program carries; a test takes one away to see it missing.
+    std::set<std::string, std::less<>> icons{"clockface", "grid"};
+    std::set<std::string, std::less<>> pictures{"aboutpicture"};
+    // Faces installed in memory; the first one is the default face.
+    std::vector<std::string> faces{"Fake Sans"};
+    // The work area of the screen, in pixels.
+    platform::Rect workArea{0, 0, 1024, 768};
 
     // The occurrence-th next call of an operation ("Text3.getText", "Form2.show") fails.
     void failOn(std::string operation, platform::Status status = platform::kFail,
@@ -76,6 +96,9 @@ class FakeBackend final : public platform::Backend {
     void click(std::string_view window, std::string_view control);
     void type(std::string_view window, std::string_view box, std::string_view text);
     void close(std::string_view window);  // through the frame: no program code runs
+    // The size a stand-in face of that size takes for a text, in pixels at kBaseDpi: half an em
+    // a character, lines of 1.2 em.
+    static bool fits(std::string_view text, double points, int width, int height);
 
     // The backend side.
     std::unique_ptr<platform::Form> createForm(const platform::WindowDef& definition) override;
@@ -96,6 +119,7 @@ class FakeBackend final : public platform::Backend {
     std::vector<Failure> failures_;
     std::vector<std::unique_ptr<FakeWindow>> windows_;
     std::vector<std::unique_ptr<FakeWindow>> ended_;
+    std::vector<std::unique_ptr<FakeWindow>> closed_;  // kept: a handler may still hold one
     std::unique_ptr<platform::Form> startup_;
 };
 

@@ -66,7 +66,7 @@ class Widgets : public testing::Test {
     }
 
     double dpi() const { return QGuiApplication::primaryScreen()->logicalDotsPerInch(); }
-    int px(int twips) const { return platform::qt::twipsToPixels(twips, dpi()); }
+    int px(int twips) const { return platform::twipsToPixels(twips, dpi()); }
     QRect pxRect(int left, int top, int width, int height) const {
         return QRect(px(left), px(top), px(width), px(height));
     }

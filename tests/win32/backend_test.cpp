@@ -114,40 +114,6 @@ TEST(Utf16, RoundTripsWhatTheLayerHolds) {
     EXPECT_EQ(widen("\xF0\x9F\x95\x92").size(), 2u);  // a surrogate pair
 }
 
-struct FaceCase {
-    std::set<std::wstring> installed;  // faces with Cyrillic
-    std::wstring chosen;
-    friend void PrintTo(const FaceCase& c, std::ostream* out) {
-        *out << "installed:";
-        for (const std::wstring& face : c.installed) *out << " " << narrow(face);
-    }
-};
-
-class ChooseTypeface : public ::testing::TestWithParam<FaceCase> {};
-
-TEST_P(ChooseTypeface, TakesTheFirstInstalledWithTheCharset) {
-    const Font mistral{.typeface = "Mistral", .points = 18, .charset = 204};
-    const auto installed = [&](std::wstring_view face, int charset) {
-        return charset == 204 && GetParam().installed.count(std::wstring(face)) > 0;
-    };
-    EXPECT_EQ(chooseTypeface(mistral, L"Tahoma", installed), GetParam().chosen);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChooseTypeface,
-    ::testing::Values(FaceCase{{L"Mistral", L"Segoe Script"}, L"Mistral"},
-                      FaceCase{{L"Gabriola", L"Segoe Script"}, L"Segoe Script"},
-                      FaceCase{{L"Gabriola"}, L"Gabriola"}, FaceCase{{}, L"Tahoma"},
-                      FaceCase{{L"mistral"}, L"Tahoma"}));
-
-TEST(ChooseTypefaceCharset, SkipsAFaceWithoutTheCharset) {
-    const Font mistral{.typeface = "Mistral", .points = 18, .charset = 204};
-    const auto latinOnlyMistral = [](std::wstring_view face, int charset) {
-        return face == L"Mistral" && charset == 0;
-    };
-    EXPECT_EQ(chooseTypeface(mistral, L"Tahoma", latinOnlyMistral), L"Tahoma");
-}
-
 TEST(Picture, DecodesTheAboutJpegTo32BitPixels) {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     Picture picture;
@@ -157,6 +123,10 @@ TEST(Picture, DecodesTheAboutJpegTo32BitPixels) {
     BITMAP bitmap{};
     ASSERT_NE(GetObjectW(picture.bitmap.get(), sizeof bitmap, &bitmap), 0);
     EXPECT_EQ(bitmap.bmBitsPixel, 32);
+    Picture twice;
+    EXPECT_EQ(loadPicture(GetModuleHandleW(nullptr), IDR_ABOUTPICTURE_2X, twice), kOk);
+    EXPECT_EQ(twice.width, 120);
+    EXPECT_EQ(twice.height, 140);
     Picture none;
     EXPECT_TRUE(loadPicture(GetModuleHandleW(nullptr), 999, none).failed());
     const char notAnImage[] = "not an image";

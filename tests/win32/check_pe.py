@@ -60,7 +60,7 @@ def icon_image_bpp(pe, icon_id):
 
 
 def jpeg_frame(data):
-    """(SOF marker, height, width) of the first frame header of a JPEG, or None."""
+    """(SOF marker, height, width, components) of the first frame header of a JPEG, or None."""
     if not data.startswith(b"\xff\xd8"):
         return None
     i = 2
@@ -73,8 +73,8 @@ def jpeg_frame(data):
             continue
         length = struct.unpack_from(">H", data, i + 2)[0]
         if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
-            height, width = struct.unpack_from(">HH", data, i + 5)
-            return marker, height, width
+            height, width, components = struct.unpack_from(">HHB", data, i + 5)
+            return marker, height, width, components
         i += 2 + length
     return None
 
@@ -105,7 +105,8 @@ def checks(pe):
     block = tables.get("040904B0", {})
     groups = icon_groups(pe)
     pictures = resources(pe, RT_RCDATA)
-    first_picture = next(iter(pictures.values()), b"")
+    first_picture = pictures.get(1, b"")
+    picture_2x = pictures.get(2, b"")
     manifest = resources(pe, RT_MANIFEST).get(1, b"").decode("utf-8", "replace")
     imports = sorted(d.dll.decode().lower() for d in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []))
     foreign = [d for d in imports if d not in SYSTEM_DLLS and not d.startswith("api-ms-win-")]
@@ -125,16 +126,20 @@ def checks(pe):
     yield "Translation", "0x0409 0x04b0", translations(pe)
     yield "icon groups", 2, len(groups)
     if len(groups) == 2:
-        yield "clock face icon sizes", [(32, 32), (16, 16)], sizes(groups[0])
-        yield "grid icon sizes", [(32, 32), (16, 16), (14, 14)], sizes(groups[1])
+        # With the 200 % renderings of 32 and 14 px.
+        yield "clock face icon sizes", [(64, 64), (32, 32), (16, 16)], sizes(groups[0])
+        yield "grid icon sizes", [(64, 64), (32, 32), (28, 28), (16, 16), (14, 14)], \
+            sizes(groups[1])
         for group_name, group in [("clock face", groups[0]), ("grid", groups[1])]:
             for width, height, colours, bpp, icon_id in group:
                 frame = f"{group_name} {width}x{height}"
                 yield frame + " colours, bpp in the group", (16, 4), (colours, bpp)
                 yield frame + " bpp of the image", 4, icon_image_bpp(pe, icon_id)
     yield "picture starts as a JPEG", "ffd8", first_picture[:2].hex()
-    yield "picture frame (SOF2 = progressive), height, width", (0xC2, 70, 60), \
+    yield "picture frame (SOF2 = progressive), height, width, components", (0xC2, 70, 60, 3), \
         jpeg_frame(first_picture)
+    yield "2x picture frame (SOF2 = progressive), height, width, components", \
+        (0xC2, 140, 120, 3), jpeg_frame(picture_2x)
     yield "manifest: common controls 6", True, "Microsoft.Windows.Common-Controls" in manifest
     yield "manifest: per-monitor DPI awareness", True, "PerMonitorV2" in manifest
     yield "imports outside Windows' own DLLs", [], foreign

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the layer offers backends and main: installing a backend, starting the run, and running
+// handlers. The decisions every backend shares are in policy.h.
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/definition.h"
+#include "platform/status.h"
+#include "platform/window.h"
+
+namespace platform {
+
+// The backend that createForm uses; set once by main (or by a test) before any window exists.
+void installBackend(Backend* backend);
+
+// Builds and shows the start-up window as a handler would; false if that ended the run.
+bool showStartupWindow(const WindowDef& definition, std::unique_ptr<Form>& form);
+
+// Runs a handler as the event loop does: quitProgram inside it ends the run with status 0, an
+// untrapped error is reported and ends it with kErrorExitStatus. After the end, no handler runs.
+void dispatch(Handler handler, Window& window);
+
+// Runs a handler for an event raised inside another one (a text set by a tick), so that what
+// leaves it leaves the outer handler too; outside any handler it dispatches.
+void raise(Handler handler, Window& window);
+
+// An error that reached the backend outside any handler, of whatever type: reported as one from
+// a handler of that window would be, and the run ends. Nothing happens once the run has ended.
+void failUntrapped(std::exception_ptr error, std::string_view window);
+
+bool runEnded();
+
+inline constexpr int kErrorExitStatus = 1;
+
+// The text the user is shown for an untrapped error thrown while a handler of that window ran:
+// a run-time error as it is, anything else as an unexpected failure of the window.
+std::string untrappedErrorText(std::exception_ptr error, std::string_view window);
+
+// Looks up a binding of a window definition; nullptr when the event is not handled.
+Handler findHandler(const WindowDef& definition, std::string_view control, Event event);
+
+// The control of that name in a backend's table of them; an unknown name is a run-time error of
+// the handler that asked.
+template <class Controls>
+auto& controlNamed(Controls& controls, std::string_view name) {
+    const auto found = controls.find(name);
+    if (found == controls.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
+    return *found->second;
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+
+// The decisions that do not depend on the toolkit, made once for every backend: where things go
+// in pixels, in which order, which face stands in for a missing one and how far it may shrink,
+// and which picture a screen's density calls for. Backends carry these out.
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/definition.h"
+
+namespace platform {
+
+// 96 dpi: one logical pixel is one device pixel, 15 twips.
+inline constexpr double kBaseDpi = 96.0;
+
+// The pixels of a length in twips at this many dots per inch, rounded to the nearest.
+int twipsToPixels(int twips, double dpi);
+Rect toPixels(const Rect& twips, double dpi);
+
+// Controls in tab order: those with a tab index by it, then the others in definition order.
+std::vector<const ControlDef*> inTabOrder(std::span<const ControlDef> controls);
+
+// Only text boxes take the keyboard focus; labels, pictures and timers are passed over.
+constexpr bool takesFocus(ControlKind kind) {
+    return kind == ControlKind::TextBox;
+}
+
+// The top-left corner of a centred window of this outer size in the work area (the primary
+// screen less its panels): a window too big for it keeps its top-left corner inside.
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(Point, Point) = default;
+};
+Point centredIn(const Rect& workArea, int width, int height);
+
+// Stand-in faces, in order of likeness to a handwritten face, on either system; the first one
+// installed with the font's character set is used, else the system's default face.
+std::span<const std::string_view> fallbackFaces();
+using FaceInstalled = std::function<bool(std::string_view face, int charset)>;
+std::string chooseTypeface(const Font& font, const FaceInstalled& installed,
+                           std::string_view defaultFace);
+
+// A stand-in face is often wider than the one asked for. It gives up size in quarter points,
+// down to 70 % of the size asked for and never below, until the text fits its box; this is done
+// when the control is built, at a new DPI, and after every change of the text.
+inline constexpr double kSmallestStandInScale = 0.7;
+inline constexpr double kFontStep = 0.25;
+bool standsIn(const Font& font, std::string_view chosenFace);
+double fittingPoints(double requested, const std::function<bool(double points)>& fits);
+
+// A timer runs only with an interval above 0 ms; 0 is no timer, as a disabled one.
+constexpr bool timerRuns(int intervalMs) {
+    return intervalMs > 0;
+}
+
+// Pictures and icons come at 1x and 2x. The 2x rendering serves any density above 1 logical
+// pixel per device pixel; either is drawn at the picture's own size in logical pixels.
+int renderingScale(double devicePixelsPerLogical);
+
+}  // namespace platform
