@@ -328,16 +328,21 @@ Status QtForm::show() {
         QScreen* screen = QGuiApplication::primaryScreen();
         window_ = new QtWindow(definition_, screen ? screen->logicalDotsPerInch() : kBaseDpi);
         if (QtBackend* backend = QtBackend::current()) backend->adopt(window_);
-        if (definition_.startPosition == StartPosition::CenterScreen && screen) {
-            // Centred windows go on the primary screen, where a program's first window is
-            // expected.
+        const bool centred = definition_.startPosition == StartPosition::CenterScreen && screen;
+        // Centred windows go on the primary screen, where a program's first window is expected;
+        // once shown, the frame may have grown by its decoration, and it is centred again.
+        const auto centre = [&] {
             const QRect work = screen->availableGeometry();
             const QSize frame = window_->frameGeometry().size();
             const Point corner = centredIn(Rect{work.left(), work.top(), work.width(), work.height()},
                                            frame.width(), frame.height());
-            window_->move(corner.x, corner.y);
-        }
+            if (window_->frameGeometry().topLeft() != QPoint(corner.x, corner.y)) {
+                window_->move(corner.x, corner.y);
+            }
+        };
+        if (centred) centre();
         window_->show();
+        if (centred) centre();
         return kOk;
     }
     // Already open: bring the same window forward, restored if minimised.

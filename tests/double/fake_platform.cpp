@@ -157,6 +157,12 @@ FakeWindow* FakeBackend::window(std::string_view name) {
     return nullptr;
 }
 
+std::vector<FakeWindow*> FakeBackend::shownWindows() const {
+    std::vector<FakeWindow*> shown;
+    for (const auto& window : windows_) shown.push_back(window.get());
+    return shown;
+}
+
 FakeWindow* FakeBackend::endedWindow(std::string_view name) {
     for (auto& window : ended_) {
         if (window->name() == name) return window.get();

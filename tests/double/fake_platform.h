@@ -90,6 +90,7 @@ class FakeBackend final : public platform::Backend {
     // The window of that name as it was when the run ended it, or nullptr.
     FakeWindow* endedWindow(std::string_view name);
     std::size_t openWindows() const { return windows_.size(); }
+    std::vector<FakeWindow*> shownWindows() const;
 
     // Events, as the event loop delivers them.
     void tick(std::string_view window, std::string_view timer = "Timer1");

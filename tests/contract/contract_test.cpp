@@ -1,0 +1,353 @@
+// One contract for every backend, written against the layer's interfaces: each backend's driver
+// file links this table into a test program of its own (in memory, Qt offscreen, Windows under
+// Wine). What only one toolkit can get wrong stays in that backend's own tests.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "about/about_window.h"
+#include "clock/clock_window.h"
+#include "double/fake_platform.h"
+#include "driver.h"
+#include "platform/layer.h"
+#include "platform/policy.h"
+
+namespace {
+
+using namespace platform;
+using testing::ElementsAre;
+
+// The backend under test, with its error reports and the end of its run noted on the way.
+class Recorder final : public Backend {
+  public:
+    explicit Recorder(Backend& real) : real_(real) {}
+    std::unique_ptr<Form> createForm(const WindowDef& definition) override {
+        return real_.createForm(definition);
+    }
+    // Noted instead of shown: the box itself is each backend's own test.
+    void reportError(const std::string& message) override { reports.push_back(message); }
+    void endRun(int exitStatus) override {
+        this->exitStatus = exitStatus;
+        real_.endRun(exitStatus);
+    }
+    std::vector<std::string> reports;
+    std::optional<int> exitStatus;
+
+  private:
+    Backend& real_;
+};
+
+// What the handlers of the tests' own windows saw.
+struct Seen {
+    int changes = 0;
+    std::vector<std::string> textsInChange;
+    std::vector<std::string> clicks;
+    std::vector<double> ticks;  // driver time of each
+    std::vector<Status> afterClose;
+    bool ranOnAfterTheEnd = false;
+};
+Seen seen;
+contract::Driver* driver = nullptr;
+std::unique_ptr<Form>* current = nullptr;  // the form whose handler runs, for close
+
+void noteChange(Window& window) {
+    ++seen.changes;
+    std::string text;
+    check(window.textBox("Box").getText(text), "Box", "TextBox");
+    seen.textsInChange.push_back(text);
+}
+void noteClick(Window& window) {
+    seen.clicks.push_back(std::string(window.name()));
+}
+void noteMenu(Window&) {
+    seen.clicks.push_back("menu");
+}
+void noteTick(Window&) {
+    seen.ticks.push_back(driver->now());
+}
+void failOperation(Window&) {
+    check(Status{0x80070005u}, "Box", "TextBox");
+}
+void throwStd(Window&) {
+    throw std::out_of_range("index");
+}
+void throwForeign(Window&) {
+    throw 42;
+}
+void closeThenUse(Window& window) {
+    driver->close(**current);  // the user closes it while the handler runs
+    std::string text;
+    seen.afterClose = {window.textBox("Box").setText("after"), window.textBox("Box").getText(text),
+                       window.label("Note").setCaption("after")};
+}
+void endHere(Window&) {
+    quitProgram();
+    seen.ranOnAfterTheEnd = true;
+}
+
+constexpr ControlDef boxControls[] = {
+    {.name = "Box", .kind = ControlKind::TextBox, .twips = {120, 120, 1500, 375}, .tabIndex = 0},
+    {.name = "Note", .kind = ControlKind::Label, .twips = {120, 600, 1500, 375}, .text = "note"},
+};
+constexpr MenuItemDef boxMenu[] = {{.name = "Item", .caption = "Item"}};
+
+template <Handler onNoteClick, int interval = 0>
+struct BoxWindow {
+    static constexpr ControlDef controls[] = {
+        boxControls[0], boxControls[1],
+        {.name = "Timer1", .kind = ControlKind::Timer, .intervalMs = interval}};
+    static constexpr Binding bindings[] = {
+        {"Box", Event::Change, noteChange},
+        {"Note", Event::Click, onNoteClick},
+        {"Item", Event::Click, noteMenu},
+        {"Timer1", Event::Tick, noteTick},
+    };
+    static constexpr WindowDef definition{.name = "Boxes",
+                                          .caption = "Boxes",
+                                          .clientWidth = 2000,
+                                          .clientHeight = 1200,
+                                          .controls = controls,
+                                          .menu = boxMenu,
+                                          .bindings = bindings};
+    static_assert(bindingsAreValid(definition));
+};
+
+class Contract : public testing::Test {
+  protected:
+    void SetUp() override {
+        seen = {};
+        own = contract::makeDriver();
+        driver = own.get();
+        recorder = std::make_unique<Recorder>(driver->backend());
+        installBackend(recorder.get());
+        clock.push(2026, 12, 18, 10, 20, 16);  // no quarter-minute mark: the clock runs on
+    }
+    void TearDown() override {
+        forms.clear();
+        about::aboutWindow.reset();
+        own.reset();
+        installBackend(nullptr);
+        driver = nullptr;
+        current = nullptr;
+    }
+
+    Form& show(const WindowDef& definition) {
+        forms.push_back(createForm(definition));
+        EXPECT_EQ(forms.back()->show(), kOk) << definition.name;
+        current = &forms.back();
+        if (!driver->window(*forms.back())) throw std::logic_error("window not built");
+        return *forms.back();
+    }
+    void runFor(int ms) {
+        driver->run(ms, [] { return false; });
+    }
+
+    std::unique_ptr<contract::Driver> own;
+    std::unique_ptr<Recorder> recorder;
+    std::vector<std::unique_ptr<Form>> forms;
+    fake::ScriptedClock clock;
+};
+
+TEST_F(Contract, BuildsEachWindowFromItsDefinition) {
+    for (const WindowDef* definition : {&clockwindow::form1(), &about::form2()}) {
+        SCOPED_TRACE(std::string(definition->name));
+        Form& form = show(*definition);
+        const double dpi = driver->dpi(form);
+        const Rect client = driver->clientArea(form);
+        EXPECT_EQ(client.width, twipsToPixels(definition->clientWidth, dpi));
+        EXPECT_EQ(client.height, twipsToPixels(definition->clientHeight, dpi));
+        EXPECT_EQ(driver->title(form), definition->caption);
+
+        std::vector<std::string> menu;
+        for (const MenuItemDef& item : definition->menu) menu.emplace_back(item.caption);
+        EXPECT_EQ(driver->menu(form), menu);
+
+        std::vector<std::string> focus;
+        for (const ControlDef* control : inTabOrder(definition->controls)) {
+            if (control->tabIndex >= 0 && takesFocus(control->kind)) {
+                focus.emplace_back(control->name);
+            }
+        }
+        EXPECT_EQ(driver->focusOrder(form), focus);
+
+        for (const ControlDef& control : definition->controls) {
+            if (control.kind == ControlKind::Timer) continue;
+            SCOPED_TRACE(std::string(control.name));
+            const Rect expected = toPixels(control.twips, dpi);
+            const Rect got = driver->control(form, control.name);
+            EXPECT_EQ((std::tuple{got.left, got.top, got.width, got.height}),
+                      (std::tuple{expected.left, expected.top, expected.width, expected.height}));
+            if (control.kind != ControlKind::Image) {
+                EXPECT_EQ(driver->shown(form, control.name), control.text);
+            }
+        }
+    }
+}
+
+TEST_F(Contract, SettingATextRaisesTheChangeOnceWithTheNewTextInPlace) {
+    Form& form = show(BoxWindow<noteClick>::definition);
+    Window& window = *driver->window(form);
+    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    EXPECT_EQ(seen.changes, 1);
+    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);  // unchanged: raised again
+    runFor(50);
+    EXPECT_EQ(seen.changes, 2);
+    EXPECT_THAT(seen.textsInChange, ElementsAre("12:00:00", "12:00:00"));
+    std::string text;
+    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    EXPECT_EQ(text, "12:00:00");
+    EXPECT_EQ(driver->shown(form, "Box"), "12:00:00");
+    EXPECT_EQ(window.textBox("Box").setText("Время"), kOk);
+    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    EXPECT_EQ(text, "Время");
+}
+
+TEST_F(Contract, ACaptionSetIsShown) {
+    Form& form = show(BoxWindow<noteClick>::definition);
+    EXPECT_EQ(driver->window(form)->label("Note").setCaption("Программа часы"), kOk);
+    EXPECT_EQ(driver->shown(form, "Note"), "Программа часы");
+}
+
+TEST_F(Contract, AnUnknownControlIsARunTimeErrorOfTheHandler) {
+    Form& form = show(BoxWindow<noteClick>::definition);
+    EXPECT_THROW(driver->window(form)->textBox("Nothing"), RuntimeError);
+    EXPECT_THROW(driver->window(form)->label("Box"), RuntimeError);
+}
+
+TEST_F(Contract, ClicksOnALabelAndAMenuItemReachTheirHandlersOnce) {
+    Form& form = show(BoxWindow<noteClick>::definition);
+    driver->click(form, "Note");
+    driver->click(form, "Item");
+    driver->click(form, "Box");  // bound to no click
+    runFor(50);
+    EXPECT_THAT(seen.clicks, ElementsAre("Boxes", "menu"));
+}
+
+TEST_F(Contract, AFailingOperationIsReportedAndEndsTheRun) {
+    Form& form = show(BoxWindow<failOperation>::definition);
+    driver->click(form, "Note");
+    driver->run(2000, [] { return driver->openWindows() == 0; });
+    EXPECT_THAT(recorder->reports,
+                ElementsAre("Run-time error 0x80070005\nObject: Box\nInterface: TextBox"));
+    EXPECT_EQ(recorder->exitStatus, kErrorExitStatus);
+    EXPECT_EQ(driver->openWindows(), 0u);
+}
+
+// An exception that is not a run-time error, of a standard class or of none, gets the same
+// report and the same end.
+TEST_F(Contract, AnyOtherExceptionIsReportedAsAnUnexpectedErrorOfItsWindow) {
+    for (const WindowDef* definition :
+         {&BoxWindow<throwStd>::definition, &BoxWindow<throwForeign>::definition}) {
+        TearDown();
+        SetUp();
+        Form& form = show(*definition);
+        driver->click(form, "Note");
+        driver->run(2000, [] { return driver->openWindows() == 0; });
+        EXPECT_THAT(recorder->reports,
+                    ElementsAre("Run-time error 0x8000FFFF\nObject: Boxes\nInterface: Window"));
+        EXPECT_EQ(recorder->exitStatus, kErrorExitStatus);
+        EXPECT_EQ(driver->openWindows(), 0u);
+    }
+}
+
+TEST_F(Contract, EveryOperationOnAWindowClosedUnderItsHandlerIsDisconnected) {
+    Form& form = show(BoxWindow<closeThenUse>::definition);
+    driver->click(form, "Note");
+    runFor(50);
+    EXPECT_THAT(seen.afterClose, ElementsAre(kDisconnected, kDisconnected, kDisconnected));
+    EXPECT_EQ(driver->window(form), nullptr);
+    EXPECT_TRUE(recorder->reports.empty());
+}
+
+TEST_F(Contract, AMissingPictureOrIconFailsTheShow) {
+    static constexpr ControlDef picture[] = {
+        {.name = "Image1", .kind = ControlKind::Image, .twips = {0, 0, 900, 1050},
+         .picture = "nosuchpicture"}};
+    static constexpr WindowDef noPicture{
+        .name = "NoPicture", .caption = "NoPicture", .clientWidth = 1500, .clientHeight = 1500,
+        .controls = picture};
+    static constexpr WindowDef noIcon{.name = "NoIcon", .caption = "NoIcon", .clientWidth = 1500,
+                                      .clientHeight = 1500, .icon = "nosuchicon"};
+    for (const WindowDef* definition : {&noPicture, &noIcon}) {
+        SCOPED_TRACE(std::string(definition->name));
+        std::unique_ptr<Form> form = createForm(*definition);
+        EXPECT_EQ(form->show(), kResourceNotFound);
+        EXPECT_EQ(driver->window(*form), nullptr);
+        EXPECT_EQ(driver->openWindows(), 0u);
+    }
+}
+
+TEST_F(Contract, ATimerTicksFirstAfterItsIntervalThenAtIt) {
+    constexpr int interval = 50;
+    const double shown = driver->now();
+    show(BoxWindow<noteClick, interval>::definition);
+    driver->run(5000, [] { return seen.ticks.size() >= 6; });
+    ASSERT_GE(seen.ticks.size(), 6u);
+    // Never early (timers only come late, by how loaded the machine is), never at once.
+    EXPECT_GE(seen.ticks[0] - shown, interval * 0.8);
+    EXPECT_GE(seen.ticks[5] - seen.ticks[0], 5 * interval * 0.8);
+}
+
+TEST_F(Contract, ATimerOfZeroMillisecondsNeverTicks) {
+    show(BoxWindow<noteClick, 0>::definition);
+    runFor(300);
+    EXPECT_TRUE(seen.ticks.empty());
+}
+
+TEST_F(Contract, TheEndOfTheRunClosesEveryWindowAtOnceAndRunsNothingMore) {
+    show(BoxWindow<noteClick, 20>::definition);
+    Form& ending = show(BoxWindow<endHere>::definition);
+    driver->click(ending, "Note");
+    EXPECT_FALSE(seen.ranOnAfterTheEnd);
+    EXPECT_EQ(recorder->exitStatus, 0);
+    EXPECT_EQ(driver->openWindows(), 0u);
+    const std::size_t ticks = seen.ticks.size();
+    runFor(200);
+    EXPECT_EQ(seen.ticks.size(), ticks);
+    EXPECT_TRUE(recorder->reports.empty());
+}
+
+TEST_F(Contract, CentredWindowsStayInsideTheWorkArea) {
+    static constexpr WindowDef small{.name = "Small", .caption = "Small", .clientWidth = 3000,
+                                     .clientHeight = 1500,
+                                     .startPosition = StartPosition::CenterScreen};
+    static constexpr WindowDef huge{.name = "Huge", .caption = "Huge", .clientWidth = 60000,
+                                    .clientHeight = 60000,
+                                    .startPosition = StartPosition::CenterScreen};
+    const Rect work = driver->workArea();
+    const Rect centred = driver->frame(show(small));
+    EXPECT_LE(std::abs((centred.left - work.left) -
+                       (work.left + work.width - centred.left - centred.width)),
+              1);
+    EXPECT_LE(std::abs((centred.top - work.top) -
+                       (work.top + work.height - centred.top - centred.height)),
+              1);
+    const Rect big = driver->frame(show(huge));
+    EXPECT_EQ(big.left, work.left);
+    EXPECT_EQ(big.top, work.top);
+}
+
+// A face that is not installed has a stand-in, which shrinks to fit, to 70 % at most, and is
+// fitted again to every new caption.
+TEST_F(Contract, AStandInFaceShrinksToSeventyPercentAtMostAndRefitsToANewCaption) {
+    static constexpr Font missing{.typeface = "No Such Face", .points = 18, .charset = 204};
+    static constexpr ControlDef controls[] = {
+        {.name = "Label1", .kind = ControlKind::Label, .twips = {120, 120, 900, 900},
+         .text = "Программа часы создана Тальверином, Программа часы создана Тальверином",
+         .font = missing}};
+    static constexpr WindowDef fitting{.name = "Fitting", .caption = "Fitting",
+                                       .clientWidth = 1500, .clientHeight = 1500,
+                                       .controls = controls};
+    Form& form = show(fitting);
+    const double smallest = fittingPoints(18, [](double) { return false; });
+    EXPECT_DOUBLE_EQ(driver->points(form, "Label1"), smallest);
+    EXPECT_GE(smallest, 18 * kSmallestStandInScale);
+    EXPECT_EQ(driver->window(form)->label("Label1").setCaption("ч"), kOk);
+    EXPECT_DOUBLE_EQ(driver->points(form, "Label1"), 18);
+}
+
+}  // namespace
