@@ -21,6 +21,8 @@ constexpr std::array<ControlDef, 3> controls{{
      .kind = ControlKind::Label,
      .twips = {1200, 1080, 1335, 495},
      .tabIndex = 1,
+     // The window's own text, as it has always read; the program's version (1.00) is the
+     // project's and shows in the version record and the package, not here.
      .text = "Версия 1.1",
      .font = Font{.typeface = "Mistral", .points = 15.75, .weight = 400, .charset = cyrillic},
      .background = windowColour},

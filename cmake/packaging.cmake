@@ -7,7 +7,10 @@ set(CLOCK_PACKAGE_VERSION 1.00)
 
 install(FILES ${PROJECT_SOURCE_DIR}/resources/linux/${CLOCK_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/linux/${CLOCK_APP_ID}.metainfo.xml
+# The release in it is the project's version.
+configure_file(${PROJECT_SOURCE_DIR}/resources/linux/${CLOCK_APP_ID}.metainfo.xml
+               ${CLOCK_GENERATED_DIR}/${CLOCK_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CLOCK_GENERATED_DIR}/${CLOCK_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/clockface-${size}.png
