@@ -230,11 +230,17 @@ TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
     EXPECT_EQ(static_cast<QMainWindow*>(about)->centralWidget()->size(), QSize(px(4440), px(2310)));
     EXPECT_FALSE(static_cast<QMainWindow*>(about)->menuBar()->isVisible());
     EXPECT_FALSE(about->windowIcon().isNull());
-    EXPECT_EQ(about->windowIcon().availableSizes().size(), 3);
+    // 14, 16 and 32 px, and the 200 % renderings of 14 and 32.
+    EXPECT_EQ(about->windowIcon().availableSizes().size(), 5);
 
     const auto* image = about->findChild<QLabel*>("Image1");
     EXPECT_EQ(image->geometry(), pxRect(120, 360, 900, 1050));
-    EXPECT_EQ(image->pixmap().size(), QSize(60, 70));  // decoded by Qt's own JPEG reader
+    // Its own size in logical pixels at every scale: at 96 dpi the 60x70 picture as it is, on a
+    // denser screen the rendering with twice the pixels, decoded by Qt's own JPEG reader.
+    const QPixmap picture = image->pixmap();
+    EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(60, 70));
+    const int scale = image->devicePixelRatioF() > 1.0 ? 2 : 1;
+    EXPECT_EQ(picture.size(), QSize(60 * scale, 70 * scale));
     EXPECT_FALSE(image->hasScaledContents());
     EXPECT_EQ(image->frameShape(), QFrame::NoFrame);
 
@@ -277,6 +283,25 @@ TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
         EXPECT_LE(needed.height(), label->height());
         EXPECT_TRUE(QFontMetrics(label->font()).inFontUcs4(U'Т'));
     }
+}
+
+TEST(Picture, TheTwiceRenderingIsTheSameDrawing) {
+    const QImage normal(QStringLiteral(":/pictures/aboutpicture.jpg"));
+    const QImage twice(QStringLiteral(":/pictures/aboutpicture@2x.jpg"));
+    ASSERT_EQ(twice.size(), QSize(120, 140));
+    const QImage down = twice.scaled(normal.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(normal.format());
+    double difference = 0;
+    for (int y = 0; y < normal.height(); ++y) {
+        for (int x = 0; x < normal.width(); ++x) {
+            const QColor a = normal.pixelColor(x, y);
+            const QColor b = down.pixelColor(x, y);
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                          std::abs(a.blue() - b.blue());
+        }
+    }
+    // Mean over every channel of every pixel: resampling noise, not another picture.
+    EXPECT_LT(difference / (normal.width() * normal.height() * 3), 6.0);
 }
 
 TEST_F(Widgets, AboutTwiceKeepsOneWindowAndACreditClickShortensIt) {
