@@ -168,7 +168,7 @@ TEST_F(Contract, BuildsEachWindowFromItsDefinition) {
 
         std::vector<std::string> focus;
         for (const ControlDef* control : inTabOrder(definition->controls)) {
-            if (control->tabIndex >= 0 && takesFocus(control->kind)) {
+            if (control->tabIndex >= 0 && control->visible && takesFocus(control->kind)) {
                 focus.emplace_back(control->name);
             }
         }

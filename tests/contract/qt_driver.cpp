@@ -89,7 +89,10 @@ class QtDriver final : public Driver {
         QWidget* first = nullptr;
         for (QWidget* next = client->nextInFocusChain(); next != client && next != first;
              next = next->nextInFocusChain()) {
-            if (next->parentWidget() != client || next->focusPolicy() == Qt::NoFocus) continue;
+            if (next->parentWidget() != client || next->focusPolicy() == Qt::NoFocus ||
+                !next->isVisibleTo(client)) {
+                continue;
+            }
             if (!first) first = next;
             order.push_back(next->objectName().toStdString());
         }

@@ -70,7 +70,7 @@ platform::Rect FakeWindow::pixels(std::string_view name) const {
 std::vector<std::string> FakeWindow::focusOrder() const {
     std::vector<std::string> order;
     for (const platform::ControlDef* control : platform::inTabOrder(definition_.controls)) {
-        if (control->tabIndex >= 0 && platform::takesFocus(control->kind)) {
+        if (control->tabIndex >= 0 && control->visible && platform::takesFocus(control->kind)) {
             order.emplace_back(control->name);
         }
     }

@@ -36,7 +36,7 @@ class FakeWindow final : public platform::Window {
     // Where it is, in pixels at kBaseDpi: the outer window (no frame in memory) and a control.
     platform::Rect frame() const;
     platform::Rect pixels(std::string_view control) const;
-    // Names of the controls that the keyboard focus visits, in order.
+    // Names of the controls that the keyboard focus visits, in order (a hidden one it passes).
     std::vector<std::string> focusOrder() const;
     // The size a label's font is drawn at, fitted as the layer says.
     double points(std::string_view label) const;

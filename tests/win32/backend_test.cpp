@@ -291,8 +291,8 @@ TEST_F(Win32Test, CreditFontHasEveryGlyphAndTheCaptionFitsItsBox) {
         GetObjectW(font, sizeof logical, &logical);
         EXPECT_EQ(logical.lfCharSet, RUSSIAN_CHARSET) << name;
         EXPECT_EQ(logical.lfWeight, FW_NORMAL) << name;
-        const std::set<std::wstring> faces{L"Mistral", L"Segoe Script", L"Gabriola",
-                                           guiFace(window.dpi())};
+        std::set<std::wstring> faces{L"Mistral", guiFace(window.dpi())};
+        for (const std::string_view face : fallbackFaces()) faces.insert(widen(face));
         EXPECT_EQ(faces.count(logical.lfFaceName), 1u)
             << name << ": " << narrow(logical.lfFaceName);
 
