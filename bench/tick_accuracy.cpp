@@ -110,8 +110,7 @@ int main(int argc, char* argv[]) {
     platform::installBackend(&backend);
     std::unique_ptr<platform::Form> startup;
     int status = backend.exitStatus();
-    if (platform::showStartupWindow(clockwindow::form1(), startup))
-        status = QApplication::exec();
+    if (platform::showStartupWindow(clockwindow::form1(), startup)) status = QApplication::exec();
     timetext::setClockSource(nullptr);
     done = true;
     control.join();

@@ -1,6 +1,7 @@
+#include "platform/layer.h"
+
 #include <cstdio>
 
-#include "platform/layer.h"
 #include "platform/status.h"
 #include "platform/window.h"
 

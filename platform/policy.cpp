@@ -10,8 +10,8 @@ namespace platform {
 namespace {
 
 // Windows' own script faces with Cyrillic first, then those of URW and TeX Gyre on Linux.
-constexpr std::array<std::string_view, 5> kFallbackFaces{
-    "Segoe Script", "Gabriola", "Z003", "URW Chancery L", "TeX Gyre Chorus"};
+constexpr std::array<std::string_view, 5> kFallbackFaces{"Segoe Script", "Gabriola", "Z003",
+                                                         "URW Chancery L", "TeX Gyre Chorus"};
 
 }  // namespace
 

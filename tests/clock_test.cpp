@@ -279,10 +279,12 @@ TEST_F(InTimeZone, TheAutumnFoldNeitherStopsFalselyNorMissesTheNextMark) {
     use("Europe/Berlin");  // 2026-10-25 03:00 CEST becomes 02:00 CET, at 01:00 UTC
     backend.start(clockwindow::form1());
     const auto fold = utc(2026, 10, 25, 1, 0, 0);
-    tick(fold - std::chrono::milliseconds(100), fold + std::chrono::milliseconds(1));  // shows 02:59:59, probes read 02:00
+    tick(fold - std::chrono::milliseconds(100),
+         fold + std::chrono::milliseconds(1));  // shows 02:59:59, probes read 02:00
     EXPECT_EQ(shown(), "02:59:59");
     EXPECT_FALSE(backend.exitStatus);
-    tick(fold + std::chrono::milliseconds(5), fold + std::chrono::milliseconds(6));  // 02:00:00 again, an hour later
+    tick(fold + std::chrono::milliseconds(5),
+         fold + std::chrono::milliseconds(6));  // 02:00:00 again, an hour later
     EXPECT_EQ(backend.endedWindow("Form1")->text("Text1"), "02:00:00");
     EXPECT_EQ(backend.exitStatus, 0);
 }
@@ -291,7 +293,8 @@ TEST_F(InTimeZone, TheSpringGapNeitherStopsFalselyNorMissesTheNextMark) {
     use("Europe/Berlin");  // 2026-03-29 02:00 CET becomes 03:00 CEST, at 01:00 UTC
     backend.start(clockwindow::form1());
     const auto gap = utc(2026, 3, 29, 1, 0, 0);
-    tick(gap - std::chrono::milliseconds(50), gap + std::chrono::milliseconds(50));  // shows 01:59:59, probes read 03:00
+    tick(gap - std::chrono::milliseconds(50),
+         gap + std::chrono::milliseconds(50));  // shows 01:59:59, probes read 03:00
     EXPECT_EQ(shown(), "01:59:59");
     EXPECT_FALSE(backend.exitStatus);
     tick(gap + std::chrono::milliseconds(60), gap + std::chrono::milliseconds(70));

@@ -1,5 +1,7 @@
 // The layer itself: how it runs handlers, what ends a run and what the user is told, on the
 // in-memory backend with small windows of the tests' own; and the contrast rule it gives labels.
+#include "platform/layer.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 
 #include "double/fake_platform.h"
 #include "platform/contrast.h"
-#include "platform/layer.h"
 
 namespace {
 
@@ -76,8 +77,9 @@ TEST_F(Layer, AnErrorInANestedRaiseLeavesTheOuterHandlerTooAndIsReportedOnce) {
     backend.start(Nested<innerFails>::definition);
     backend.click("Nest", "Go");
     EXPECT_EQ(steps, (std::vector<std::string>{"outer begins", "inner"}));
-    EXPECT_THAT(backend.reports,
-                testing::ElementsAre("Run-time error 0x80070057\nObject: Inner\nInterface: TextBox"));
+    EXPECT_THAT(
+        backend.reports,
+        testing::ElementsAre("Run-time error 0x80070057\nObject: Inner\nInterface: TextBox"));
     EXPECT_EQ(backend.exitStatus, kErrorExitStatus);
 }
 
@@ -146,15 +148,14 @@ TEST(Bindings, AreCheckedAgainstTheirWindowAtCompileTime) {
     static constexpr MenuItemDef menu[] = {{.name = "Item", .caption = "Item"}};
     const auto valid = [](std::string_view control, Event event) {
         const Binding binding[] = {{control, event, innerNothing}};
-        return bindingsAreValid(
-            WindowDef{.name = "W", .caption = "W", .controls = controls, .menu = menu,
-                      .bindings = binding});
+        return bindingsAreValid(WindowDef{
+            .name = "W", .caption = "W", .controls = controls, .menu = menu, .bindings = binding});
     };
     EXPECT_TRUE(valid("Box", Event::Change));
     EXPECT_TRUE(valid("Item", Event::Click));
-    EXPECT_FALSE(valid("Box", Event::Click));   // a text box has no click
-    EXPECT_FALSE(valid("Pic", Event::Click));   // nor a picture
-    EXPECT_FALSE(valid("Item", Event::Tick));   // a menu item is only clicked
+    EXPECT_FALSE(valid("Box", Event::Click));  // a text box has no click
+    EXPECT_FALSE(valid("Pic", Event::Click));  // nor a picture
+    EXPECT_FALSE(valid("Item", Event::Tick));  // a menu item is only clicked
     EXPECT_FALSE(valid("Nothing", Event::Click));
 }
 

@@ -1,12 +1,12 @@
 // The decisions the layer makes once for every backend.
+#include "platform/policy.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/policy.h"
 
 namespace {
 
@@ -35,10 +35,11 @@ INSTANTIATE_TEST_SUITE_P(Table, TwipsToPixels,
                                          TwipsCase{8, 96, 1}));
 
 TEST(TabOrder, FollowsTheTabIndexThenTheDefinition) {
-    const ControlDef controls[] = {
-        {.name = "A", .tabIndex = 2}, {.name = "T", .kind = ControlKind::Timer},
-        {.name = "B", .tabIndex = 0}, {.name = "C", .tabIndex = 1},
-        {.name = "L", .kind = ControlKind::Label}};
+    const ControlDef controls[] = {{.name = "A", .tabIndex = 2},
+                                   {.name = "T", .kind = ControlKind::Timer},
+                                   {.name = "B", .tabIndex = 0},
+                                   {.name = "C", .tabIndex = 1},
+                                   {.name = "L", .kind = ControlKind::Label}};
     std::vector<std::string> names;
     for (const ControlDef* control : inTabOrder(controls)) names.emplace_back(control->name);
     EXPECT_EQ(names, (std::vector<std::string>{"B", "C", "A", "T", "L"}));
@@ -110,8 +111,8 @@ struct FitCase {
 class FontFitting : public testing::TestWithParam<FitCase> {};
 
 TEST_P(FontFitting, GivesUpQuarterPointsDownToSeventyPercentAndNoFurther) {
-    const double fitted = fittingPoints(GetParam().requested,
-                                        [](double points) { return points <= GetParam().fitsFrom; });
+    const double fitted = fittingPoints(
+        GetParam().requested, [](double points) { return points <= GetParam().fitsFrom; });
     EXPECT_DOUBLE_EQ(fitted, GetParam().fitted);
     EXPECT_GE(fitted, GetParam().requested * kSmallestStandInScale);
 }

@@ -26,8 +26,7 @@ QFontDatabase::WritingSystem writingSystemOf(int charset) {
 QString chooseFamily(const Font& font) {
     // Empty for a family that is not installed.
     const auto installed = [](std::string_view face, int charset) {
-        const QString family =
-            QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
+        const QString family = QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
         return QFontDatabase::writingSystems(family).contains(writingSystemOf(charset));
     };
     // Fontconfig fills in what the default face lacks, so the text never shows as boxes.

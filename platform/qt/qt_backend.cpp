@@ -66,7 +66,8 @@ QString iconFile(std::string_view name, int size) {
 QIcon iconOf(std::string_view name) {
     QIcon icon;
     for (const int size : kIconSizes) {
-        if (QFile::exists(iconFile(name, size))) icon.addFile(iconFile(name, size), QSize(size, size));
+        if (QFile::exists(iconFile(name, size)))
+            icon.addFile(iconFile(name, size), QSize(size, size));
     }
     return icon;
 }
@@ -81,8 +82,10 @@ QString pictureFile(std::string_view name, int scale) {
 QPixmap pictureOf(std::string_view name, double devicePixelRatio) {
     const int scale = renderingScale(devicePixelRatio);
     QPixmap picture(pictureFile(name, scale));
-    if (picture.isNull()) picture.load(pictureFile(name, 1));
-    else picture.setDevicePixelRatio(scale);
+    if (picture.isNull())
+        picture.load(pictureFile(name, 1));
+    else
+        picture.setDevicePixelRatio(scale);
     return picture;
 }
 
@@ -158,8 +161,8 @@ void QtLabel::applyFont() {
         font.setPointSizeF(fittingPoints(requested.points, [&](double points) {
             QFont trial = font;
             trial.setPointSizeF(points);
-            const QRect needed = QFontMetrics(trial).boundingRect(
-                QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, caption);
+            const QRect needed = QFontMetrics(trial).boundingRect(QRect(0, 0, box.width(), 100000),
+                                                                  Qt::TextWordWrap, caption);
             return needed.height() <= box.height() && needed.width() <= box.width();
         }));
     }
@@ -334,8 +337,9 @@ Status QtForm::show() {
         const auto centre = [&] {
             const QRect work = screen->availableGeometry();
             const QSize frame = window_->frameGeometry().size();
-            const Point corner = centredIn(Rect{work.left(), work.top(), work.width(), work.height()},
-                                           frame.width(), frame.height());
+            const Point corner =
+                centredIn(Rect{work.left(), work.top(), work.width(), work.height()}, frame.width(),
+                          frame.height());
             if (window_->frameGeometry().topLeft() != QPoint(corner.x, corner.y)) {
                 window_->move(corner.x, corner.y);
             }

@@ -30,7 +30,7 @@ struct Child {
     const ControlDef* definition = nullptr;
     HWND hwnd = nullptr;
     int id = 0;
-    std::unique_ptr<Picture> picture;  // image controls: the picture at 1x
+    std::unique_ptr<Picture> picture;    // image controls: the picture at 1x
     std::unique_ptr<Picture> picture2x;  // and at 2x, where the program has one
     double points = 0;                   // the size its font is drawn at
 };
@@ -164,6 +164,7 @@ class Win32Backend final : public Backend {
     void adopt(std::unique_ptr<Win32Window> window);
     void windowDestroyed(const Win32Window& window);
     void release(const Win32Window& window);
+
   private:
     HINSTANCE instance_;
     ATOM windowClass_;

@@ -320,9 +320,13 @@ double Win32Window::fontPoints(std::string_view name) const {
     return 0;
 }
 
-TextBox& Win32Window::textBox(std::string_view name) { return controlNamed(textBoxes_, name); }
+TextBox& Win32Window::textBox(std::string_view name) {
+    return controlNamed(textBoxes_, name);
+}
 
-Label& Win32Window::label(std::string_view name) { return controlNamed(labels_, name); }
+Label& Win32Window::label(std::string_view name) {
+    return controlNamed(labels_, name);
+}
 
 HWND Win32Window::control(std::string_view name) const {
     for (const auto& child : children_) {
@@ -386,11 +390,12 @@ void Win32Window::drawPicture(const DRAWITEMSTRUCT& item) {
     FillRect(item.hDC, &item.rcItem, brushOf(definition_.background, kDefaultBackground));
     // At its own size in logical pixels from the top-left corner, cut off by the box: from the
     // rendering the DPI calls for, which at 96 and 192 dpi is drawn pixel for pixel.
-    const int ownWidth = MulDiv(child->picture->width, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
+    const int ownWidth =
+        MulDiv(child->picture->width, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
     const int ownHeight =
         MulDiv(child->picture->height, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
-    const bool twice =
-        child->picture2x && renderingScale(dpi_ / static_cast<double>(USER_DEFAULT_SCREEN_DPI)) == 2;
+    const bool twice = child->picture2x &&
+                       renderingScale(dpi_ / static_cast<double>(USER_DEFAULT_SCREEN_DPI)) == 2;
     const Picture& picture = twice ? *child->picture2x : *child->picture;
     MemoryDc memory(CreateCompatibleDC(item.hDC));
     if (!memory) return;
@@ -405,8 +410,8 @@ void Win32Window::drawPicture(const DRAWITEMSTRUCT& item) {
         SetStretchBltMode(item.hDC, HALFTONE);
         SetBrushOrgEx(item.hDC, 0, 0, nullptr);
         StretchBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, memory.get(), 0, 0,
-                   MulDiv(width, picture.width, ownWidth), MulDiv(height, picture.height, ownHeight),
-                   SRCCOPY);
+                   MulDiv(width, picture.width, ownWidth),
+                   MulDiv(height, picture.height, ownHeight), SRCCOPY);
     }
 }
 

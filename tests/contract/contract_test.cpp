@@ -98,7 +98,8 @@ constexpr MenuItemDef boxMenu[] = {{.name = "Item", .caption = "Item"}};
 template <Handler onNoteClick, int interval = 0>
 struct BoxWindow {
     static constexpr ControlDef controls[] = {
-        boxControls[0], boxControls[1],
+        boxControls[0],
+        boxControls[1],
         {.name = "Timer1", .kind = ControlKind::Timer, .intervalMs = interval}};
     static constexpr Binding bindings[] = {
         {"Box", Event::Change, noteChange},
@@ -264,14 +265,20 @@ TEST_F(Contract, EveryOperationOnAWindowClosedUnderItsHandlerIsDisconnected) {
 }
 
 TEST_F(Contract, AMissingPictureOrIconFailsTheShow) {
-    static constexpr ControlDef picture[] = {
-        {.name = "Image1", .kind = ControlKind::Image, .twips = {0, 0, 900, 1050},
-         .picture = "nosuchpicture"}};
-    static constexpr WindowDef noPicture{
-        .name = "NoPicture", .caption = "NoPicture", .clientWidth = 1500, .clientHeight = 1500,
-        .controls = picture};
-    static constexpr WindowDef noIcon{.name = "NoIcon", .caption = "NoIcon", .clientWidth = 1500,
-                                      .clientHeight = 1500, .icon = "nosuchicon"};
+    static constexpr ControlDef picture[] = {{.name = "Image1",
+                                              .kind = ControlKind::Image,
+                                              .twips = {0, 0, 900, 1050},
+                                              .picture = "nosuchpicture"}};
+    static constexpr WindowDef noPicture{.name = "NoPicture",
+                                         .caption = "NoPicture",
+                                         .clientWidth = 1500,
+                                         .clientHeight = 1500,
+                                         .controls = picture};
+    static constexpr WindowDef noIcon{.name = "NoIcon",
+                                      .caption = "NoIcon",
+                                      .clientWidth = 1500,
+                                      .clientHeight = 1500,
+                                      .icon = "nosuchicon"};
     for (const WindowDef* definition : {&noPicture, &noIcon}) {
         SCOPED_TRACE(std::string(definition->name));
         std::unique_ptr<Form> form = createForm(*definition);
@@ -312,10 +319,14 @@ TEST_F(Contract, TheEndOfTheRunClosesEveryWindowAtOnceAndRunsNothingMore) {
 }
 
 TEST_F(Contract, CentredWindowsStayInsideTheWorkArea) {
-    static constexpr WindowDef small{.name = "Small", .caption = "Small", .clientWidth = 3000,
+    static constexpr WindowDef small{.name = "Small",
+                                     .caption = "Small",
+                                     .clientWidth = 3000,
                                      .clientHeight = 1500,
                                      .startPosition = StartPosition::CenterScreen};
-    static constexpr WindowDef huge{.name = "Huge", .caption = "Huge", .clientWidth = 60000,
+    static constexpr WindowDef huge{.name = "Huge",
+                                    .caption = "Huge",
+                                    .clientWidth = 60000,
                                     .clientHeight = 60000,
                                     .startPosition = StartPosition::CenterScreen};
     const Rect work = driver->workArea();
@@ -336,11 +347,15 @@ TEST_F(Contract, CentredWindowsStayInsideTheWorkArea) {
 TEST_F(Contract, AStandInFaceShrinksToSeventyPercentAtMostAndRefitsToANewCaption) {
     static constexpr Font missing{.typeface = "No Such Face", .points = 18, .charset = 204};
     static constexpr ControlDef controls[] = {
-        {.name = "Label1", .kind = ControlKind::Label, .twips = {120, 120, 900, 900},
+        {.name = "Label1",
+         .kind = ControlKind::Label,
+         .twips = {120, 120, 900, 900},
          .text = "Программа часы создана Тальверином, Программа часы создана Тальверином",
          .font = missing}};
-    static constexpr WindowDef fitting{.name = "Fitting", .caption = "Fitting",
-                                       .clientWidth = 1500, .clientHeight = 1500,
+    static constexpr WindowDef fitting{.name = "Fitting",
+                                       .caption = "Fitting",
+                                       .clientWidth = 1500,
+                                       .clientHeight = 1500,
                                        .controls = controls};
     Form& form = show(fitting);
     const double smallest = fittingPoints(18, [](double) { return false; });

@@ -2,8 +2,8 @@
 #include <map>
 
 #include "double/fake_platform.h"
-#include "platform/layer.h"
 #include "driver.h"
+#include "platform/layer.h"
 
 namespace contract {
 

@@ -124,8 +124,7 @@ class Win32Driver final : public Driver {
             }
         }
         const HWND control = window.control(name);
-        SendMessageW(window.hwnd(), WM_COMMAND,
-                     MAKEWPARAM(GetDlgCtrlID(control), STN_CLICKED),
+        SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), STN_CLICKED),
                      reinterpret_cast<LPARAM>(control));
     }
     void close(Form& form) override { SendMessageW(winOf(form).hwnd(), WM_CLOSE, 0, 0); }

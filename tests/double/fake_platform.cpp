@@ -260,7 +260,8 @@ Status FakeForm::show() {
             return platform::kResourceNotFound;
         }
         for (const platform::ControlDef& control : definition_.controls) {
-            if (control.kind == ControlKind::Image && !backend_.pictures.contains(control.picture)) {
+            if (control.kind == ControlKind::Image &&
+                !backend_.pictures.contains(control.picture)) {
                 return platform::kResourceNotFound;
             }
         }
