@@ -113,7 +113,7 @@ constexpr bool bindingsAreValid(const WindowDef& definition) {
         for (const MenuItemDef& item : definition.menu) {
             if (item.name == binding.control) found = binding.event == Event::Click;
         }
-        if (!found || binding.handler == nullptr) return false;
+        if (!found) return false;
     }
     return true;
 }
