@@ -2,6 +2,12 @@
 # the bit from any folder, and packed by the `package` target into a portable zip and an NSIS
 # installer, signed when a certificate and key are given. Acts on the `clock` target by name.
 
+# Included from the top CMakeLists.txt once `clock` exists, and before tests/, which uses the
+# paths set here.
+if(NOT TARGET clock)
+  message(FATAL_ERROR "cmake/windows-release.cmake: include it after the clock target is made")
+endif()
+
 # "1.00": the version the program shows and the packages carry.
 string(LENGTH "${PROJECT_VERSION_MINOR}" minor_digits)
 if(minor_digits LESS 2)
