@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows preset from scratch with mingw-w64 and runs its tests under Wine:
-# the unit tests, the backend's own tests, clock.exe's resources, and the real clock.exe driven
-# by a probe program. Wine needs an X server: without a display, this runs on a virtual one.
-# Needs the Debian packages g++-mingw-w64-x86-64-posix wine wine64 python3-pefile xvfb xauth
-# ninja-build cmake googletest.
+# Cross-builds the Windows preset from scratch with mingw-w64, packs it, and runs its tests
+# under Wine: the unit tests, the backend's own tests, clock.exe's resources and release
+# checks, the real clock.exe driven by a probe program, the zip, the installer's round trip,
+# signing, and two builds compared. Wine needs an X server: without a display, this runs on a
+# virtual one. Needs the Debian packages g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
+# xvfb xauth ninja-build cmake googletest nsis zip unzip osslsigncode openssl.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,7 @@ build=build/windows
 rm -rf "$build"
 cmake --preset windows
 cmake --build --preset windows -j "$(nproc)"
+cmake --build --preset windows --target package
 
 # A Wine prefix of our own, made fresh; no offers to install Mono or Gecko, which we don't use.
 export WINEPREFIX="$PWD/$build/wineprefix"

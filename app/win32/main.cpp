@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "clock/clock_window.h"
+#include "platform/win32/dll_search.h"
 #include "platform/win32/win32_backend.h"
 
 namespace {
@@ -44,6 +45,7 @@ int runMessageLoop() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    platform::win32::limitDllSearchToSystem();  // first: COM and the controls load DLLs
     const ComApartment com;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);

@@ -1,11 +1,15 @@
 #!/usr/bin/python3
-"""Reads the version record, icons, picture, manifest and imports back from clock.exe.
+"""Reads the version record, icons, picture, manifest and imports back from clock.exe, and
+what makes it a release: stripped, with its debug info in the file its debug link names,
+hardened, small, and dated by nothing.
 
 Usage: check_pe.py clock.exe. Prints one line per failed check, saying what was expected and
 what was seen, and exits 1 if any failed.
 """
+import os
 import struct
 import sys
+import zlib
 
 import pefile
 
@@ -20,6 +24,99 @@ SYSTEM_DLLS = {
     "shell32.dll", "advapi32.dll", "msvcrt.dll", "ucrtbase.dll", "windowscodecs.dll",
     "shcore.dll", "uxtheme.dll", "ntdll.dll", "comdlg32.dll", "shlwapi.dll", "version.dll",
 }
+
+
+# Kept small: the clock with the whole C++ runtime linked in.
+MAX_SIZE = 400_000
+HARDENING_FLAGS = ["DYNAMIC_BASE", "NX_COMPAT", "HIGH_ENTROPY_VA", "TERMINAL_SERVER_AWARE"]
+SSP_MESSAGE = b"*** stack smashing detected ***"
+
+
+def string_table_entry(pe, offset):
+    """A name from the COFF string table, which follows the symbol table."""
+    header = pe.FILE_HEADER
+    start = header.PointerToSymbolTable + 18 * header.NumberOfSymbols + offset
+    end = pe.__data__.find(b"\0", start)
+    return pe.__data__[start:end].decode(errors="replace")
+
+
+def section_names(pe):
+    """Section names, long ones ("/4") looked up in the string table."""
+    names = {}
+    for section in pe.sections:
+        name = section.Name.rstrip(b"\0").decode(errors="replace")
+        if name.startswith("/") and name[1:].isdigit():
+            name = string_table_entry(pe, int(name[1:]))
+        names[name] = section
+    return names
+
+
+def coff_symbols(pe):
+    """Names of the COFF symbols (the debug file keeps them; the stripped exe has none)."""
+    header = pe.FILE_HEADER
+    data = pe.__data__
+    names, i = set(), 0
+    while i < header.NumberOfSymbols:
+        at = header.PointerToSymbolTable + 18 * i
+        raw = data[at:at + 8]
+        if raw[:4] == b"\0\0\0\0":
+            names.add(string_table_entry(pe, struct.unpack_from("<I", raw, 4)[0]))
+        else:
+            names.add(raw.rstrip(b"\0").decode(errors="replace"))
+        i += 1 + data[at + 17]  # and its auxiliary records
+    return names
+
+
+def debug_link(pe):
+    """(file name, CRC-32) from .gnu_debuglink, or None."""
+    section = section_names(pe).get(".gnu_debuglink")
+    if section is None:
+        return None
+    data = section.get_data()
+    name = data[:data.index(b"\0")].decode()
+    crc_at = (len(name) + 1 + 3) // 4 * 4
+    return name, struct.unpack_from("<I", data, crc_at)[0]
+
+
+def imported_names(pe):
+    """{dll: [function names]} of the import table."""
+    return {d.dll.decode().lower(): [i.name.decode() for i in d.imports if i.name]
+            for d in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])}
+
+
+def release_checks(pe, path):
+    header = pe.OPTIONAL_HEADER
+    names = section_names(pe)
+    for flag in HARDENING_FLAGS:
+        yield "DllCharacteristics " + flag, True, bool(
+            getattr(header, "IMAGE_DLLCHARACTERISTICS_" + flag))
+    yield "base relocations kept (for ASLR)", (False, True), (
+        bool(pe.FILE_HEADER.IMAGE_FILE_RELOCS_STRIPPED), ".reloc" in names)
+    yield "TimeDateStamp", 0, pe.FILE_HEADER.TimeDateStamp
+    yield "size at most 400 KB", True, os.path.getsize(path) <= MAX_SIZE
+    yield "symbols in the exe", 0, pe.FILE_HEADER.NumberOfSymbols
+    yield "debug sections in the exe", [], sorted(n for n in names if n.startswith(".debug"))
+
+    link = debug_link(pe)
+    yield "debug link names", "clock.debug", link and link[0]
+    debug_path = os.path.join(os.path.dirname(path), link[0] if link else "clock.debug")
+    debug = open(debug_path, "rb").read() if os.path.exists(debug_path) else b""
+    yield "debug file beside the exe", True, bool(debug)
+    if debug:
+        yield "debug link CRC-32 matches the debug file", link and link[1], zlib.crc32(debug)
+        debug_pe = pefile.PE(data=debug, fast_load=True)
+        yield "debug file has the debug info", True, ".debug_info" in section_names(debug_pe)
+        yield "stack protector's failure path, in the debug file's symbols", True, \
+            "__stack_chk_fail" in coff_symbols(debug_pe)
+    yield "stack protector's runtime linked in", True, pe.__data__.find(SSP_MESSAGE) >= 0
+
+    imports = imported_names(pe)
+    yield "SetDefaultDllDirectories looked up, not imported", [], [
+        dll for dll, functions in imports.items() if "SetDefaultDllDirectories" in functions]
+    yield "kernel32 imports to look it up", ["GetModuleHandleW", "GetProcAddress"], [
+        f for f in ["GetModuleHandleW", "GetProcAddress"] if f in imports.get("kernel32.dll", [])]
+    yield "its name, for GetProcAddress", True, \
+        pe.__data__.find(b"\0SetDefaultDllDirectories\0") >= 0
 
 
 def resources(pe, type_id):
@@ -147,7 +244,7 @@ def checks(pe):
 
 def main():
     pe = pefile.PE(sys.argv[1])
-    results = list(checks(pe))
+    results = list(checks(pe)) + list(release_checks(pe, sys.argv[1]))
     failed = 0
     for what, expected, seen in results:
         if expected != seen:

@@ -7,6 +7,7 @@
 //   selfend  left alone, the clock ends by itself at the next quarter minute, with status 0
 //   credit   a click on the credit line shortens it; an About window built anew has it in full
 //   close    closing the clock window leaves the About window working; closing that ends it
+//   dllsearch  a DLL lying beside clock.exe is not loaded by name, only by its full path
 // "probe desktop" only waits for the window system (Wine's desktop process) to be up.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
@@ -14,6 +15,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -585,6 +588,67 @@ void closeCase(const std::wstring& exe, Checks& checks) {
     checks.equal("exit status after the last window closed", 0L, clock.exitStatus(5000));
 }
 
+// Has the process a module of this file name (no folder) loaded?
+bool hasModule(DWORD process, const std::wstring& name) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    bool found = false;
+    for (BOOL more = Module32FirstW(snapshot, &module); more && !found;
+         more = Module32NextW(snapshot, &module)) {
+        found = lstrcmpiW(module.szModule, name.c_str()) == 0;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// Has clock.exe load a DLL, by name or path, on a thread of its own, as LoadLibraryW searches.
+void loadInto(const Clock& clock, const std::wstring& dll) {
+    const std::size_t bytes = (dll.size() + 1) * sizeof(wchar_t);
+    void* text = VirtualAllocEx(clock.info.hProcess, nullptr, bytes, MEM_COMMIT | MEM_RESERVE,
+                                PAGE_READWRITE);
+    if (!text) return;
+    const auto loadLibrary = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW")));
+    if (WriteProcessMemory(clock.info.hProcess, text, dll.c_str(), bytes, nullptr)) {
+        if (const HANDLE thread = CreateRemoteThread(clock.info.hProcess, nullptr, 0, loadLibrary,
+                                                     text, 0, nullptr)) {
+            WaitForSingleObject(thread, 5000);
+            CloseHandle(thread);
+        }
+    }
+    VirtualFreeEx(clock.info.hProcess, text, 0, MEM_RELEASE);
+}
+
+// A copy of clock.exe in a folder with a DLL beside it, where a planted one would lie. Loaded
+// by name, Windows would look there first; the clock has it look in System32 alone.
+void dllSearchCase(const std::wstring& exe, Checks& checks) {
+    wchar_t full[MAX_PATH] = {};
+    GetFullPathNameW(L"dllsearch", MAX_PATH, full, nullptr);
+    const std::wstring folder = full;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring copy = folder + L"\\clock.exe";
+    const std::wstring planted = folder + L"\\planted.dll";
+    checks.expect("clock.exe copied", CopyFileW(exe.c_str(), copy.c_str(), FALSE) != FALSE,
+                  "copied", "error " + std::to_string(GetLastError()));
+    checks.expect("a DLL beside it", CopyFileW(readerDll.c_str(), planted.c_str(), FALSE) != FALSE,
+                  "copied", "error " + std::to_string(GetLastError()));
+    waitForQuarterStart();
+    Clock clock;
+    if (!start(copy, clock, checks)) return;
+    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    if (!form1) return;
+    loadInto(clock, L"planted.dll");
+    checks.equal("the DLL beside clock.exe loaded by its name alone", false,
+                 hasModule(clock.info.dwProcessId, L"planted.dll"));
+    loadInto(clock, planted);
+    checks.equal("the same DLL loaded by its full path", true,
+                 hasModule(clock.info.dwProcessId, L"planted.dll"));
+    closeThroughFrame(form1);
+    checks.equal("exit status after closing the clock window", 0L, clock.exitStatus(5000));
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -594,7 +658,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wstring_view(argv[1]) == L"desktop") return GetDesktopWindow() ? 0 : 1;
     if (argc != 4) {
         std::printf(
-            "usage: probe CLOCK_EXE MENU_READER_DLL run|scaled|selfend|credit|close\n"
+            "usage: probe CLOCK_EXE MENU_READER_DLL run|scaled|selfend|credit|close|dllsearch\n"
             "       probe desktop\n");
         return 2;
     }
@@ -603,11 +667,8 @@ int wmain(int argc, wchar_t** argv) {
     readerDll = full;
     becomeDpiAware();
     const std::map<std::wstring, void (*)(const std::wstring&, Checks&)> cases{
-        {L"run", runCase},
-        {L"scaled", scaledCase},
-        {L"selfend", selfEndCase},
-        {L"credit", creditCase},
-        {L"close", closeCase}};
+        {L"run", runCase},       {L"scaled", scaledCase}, {L"selfend", selfEndCase},
+        {L"credit", creditCase}, {L"close", closeCase},   {L"dllsearch", dllSearchCase}};
     const auto found = cases.find(argv[3]);
     if (found == cases.end()) {
         std::printf("unknown case %s\n", utf8(argv[3]).c_str());

@@ -1,0 +1,10 @@
+// Where clock.exe may load DLLs from.
+#pragma once
+
+namespace platform::win32 {
+
+// From now on, DLLs loaded by name come from System32 alone, never from the program's folder
+// or the current one, where a planted DLL could wait. A no-op where Windows lacks the call.
+void limitDllSearchToSystem();
+
+}  // namespace platform::win32
