@@ -1,10 +1,13 @@
 // The program's entry: the start-up window, shown, and the event loop.
 #include <QApplication>
 
+#include "platform/qt/display_check.h"
 #include "platform/qt/qt_backend.h"
 
 int main(int argc, char* argv[]) {
+    platform::qt::watchForNoDisplay();
     QApplication app(argc, argv);
+    platform::qt::displayFound();
     QApplication::setApplicationName(QStringLiteral("clock"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.clock_developers.clock"));
     platform::qt::QtBackend backend;
