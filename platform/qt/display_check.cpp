@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ struct HeldMessage {
     QString text;
 };
 
-// Only main's thread is running while these are in use.
 QtMessageHandler previousHandler = nullptr;
+// Qt's own threads (the X connection's reader) may report while main's builds the application.
+std::mutex heldMutex;
 std::vector<HeldMessage>& heldMessages() {
     static std::vector<HeldMessage> messages;
     return messages;
@@ -32,7 +34,7 @@ const char* orEmpty(const char* text) {
     return text != nullptr ? text : "";
 }
 
-void replayHeld() {
+void replayHeld() {  // with heldMutex locked
     for (const HeldMessage& held : heldMessages()) {
         const QMessageLogContext context(held.file.c_str(), held.line, held.function.c_str(),
                                          held.category.c_str());
@@ -69,6 +71,7 @@ std::string displaysGiven() {
 }
 
 void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const std::lock_guard lock(heldMutex);
     if (type == QtFatalMsg) endWithoutDisplay(text);
     heldMessages().push_back({type, orEmpty(context.file), context.line, orEmpty(context.function),
                               orEmpty(context.category), text});
@@ -82,6 +85,7 @@ void watchForNoDisplay() {
 
 void displayFound() {
     qInstallMessageHandler(previousHandler);
+    const std::lock_guard lock(heldMutex);
     replayHeld();
 }
 
