@@ -14,21 +14,33 @@ test_packages=(
     g++-mingw-w64-x86-64-posix wine wine64 fonts-wine python3-pefile
     nsis osslsigncode openssl zip unzip
     openbox wmctrl desktop-file-utils appstream dpkg-dev dbus-daemon at-spi2-core python3-pyatspi
+    debhelper lintian man-db bsdextrautils binutils
 )
+# Without what they recommend, which is hundreds of packages the tests never use:
+# devscripts for hardening-check, diffoscope-minimal to compare two builds of the package.
+lean_test_packages=(devscripts diffoscope-minimal)
 
 packages=("${run_packages[@]}")
-[ "${1:-run}" = test ] && packages+=("${test_packages[@]}")
+lean_packages=()
+if [ "${1:-run}" = test ]; then
+    packages+=("${test_packages[@]}")
+    lean_packages+=("${lean_test_packages[@]}")
+fi
 [ $# -gt 0 ] && shift
 packages+=("$@")  # and whatever else the caller names
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
+missing_of() {  # package...: those not installed yet
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            echo "$package"
+    done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_lean < <(missing_of "${lean_packages[@]}")
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_lean[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]} ${missing_lean[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
-    apt-get install -y -q "${missing[@]}"
+    [ ${#missing[@]} -eq 0 ] || apt-get install -y -q "${missing[@]}"
+    [ ${#missing_lean[@]} -eq 0 ] || apt-get install -y -q --no-install-recommends "${missing_lean[@]}"
 fi

@@ -2,10 +2,13 @@
 #include <QApplication>
 
 #include "clock/clock_window.h"
+#include "platform/qt/display_check.h"
 #include "platform/qt/qt_backend.h"
 
 int main(int argc, char* argv[]) {
+    platform::qt::watchForNoDisplay();
     QApplication app(argc, argv);
+    platform::qt::displayFound();
     QApplication::setApplicationName(QStringLiteral("clock"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.clock_developers.clock"));
     platform::qt::QtBackend backend;

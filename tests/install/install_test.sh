@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Installing the clock as a desktop program: `cmake --install` into a scratch root, then the
-# .deb that CPack builds, unpacked into another scratch root and run from there. Nothing is
-# installed on this machine.
+# Installing the clock as a desktop program: `cmake --install` into a scratch root. Nothing is
+# installed on this machine; deb_test.sh checks the Debian package.
 #   install_test.sh BUILD_DIR APP_ID VERSION
 set -u
 build=$1
@@ -21,10 +20,10 @@ check "cmake --install into a scratch root" yes \
 usr=$dest/usr
 desktop=$usr/share/applications/$app_id.desktop
 metainfo=$usr/share/metainfo/$app_id.metainfo.xml
-for file in bin/clock "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
-            share/icons/hicolor/16x16/apps/clock.png share/icons/hicolor/32x32/apps/clock.png; do
-    check "installs $file" yes "$([ -f "$usr/$file" ] && echo yes || echo no)"
-done
+check "installs these files" "$(printf '%s\n' bin/clock share/applications/$app_id.desktop \
+        share/icons/hicolor/16x16/apps/$app_id.png share/icons/hicolor/32x32/apps/$app_id.png \
+        share/man/man1/clock.1 share/metainfo/$app_id.metainfo.xml)" \
+    "$(cd "$usr" && find . -type f | sed 's:^\./::' | LC_ALL=C sort)"
 check "the program is an executable" "yes ELF" \
     "$([ -x "$usr/bin/clock" ] && echo yes || echo no) $(head -c 4 "$usr/bin/clock" | tail -c 3)"
 
@@ -32,6 +31,8 @@ check "desktop-file-validate accepts the menu entry" yes "$(yes_no desktop-file-
 check "the entry starts the installed program" yes \
     "$([ -x "$usr/bin/$(entry "$desktop" Exec | cut -d' ' -f1)" ] && echo yes || echo no)"
 icon=$(entry "$desktop" Icon)
+# Under its own id, so that an icon theme's "clock" cannot take its place.
+check "the entry's icon is named after the app id" "$app_id" "$icon"
 for size in 16 32; do
     check "its icon '$icon' is a ${size}x$size PNG in the hicolor theme" "PNG ${size}x$size" \
         "$(identify -format '%m %wx%h' "$usr/share/icons/hicolor/${size}x$size/apps/$icon.png" 2>&1)"
@@ -42,52 +43,18 @@ check "appstreamcli validates the metainfo" yes "$(yes_no appstreamcli validate 
 check "appstreamcli validates the installed tree" yes \
     "$(yes_no appstreamcli validate-tree --no-net --strict "$dest")"
 check "the metainfo's id is the app id" "$app_id" "$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")"
+check "the metainfo names the program's licence" MIT \
+    "$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$metainfo")"
 check "the metainfo's first release is $version" "$version" \
     "$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$metainfo" | head -n 1)"
 
-# --- the .deb
-check "cpack builds the .deb" yes \
-    "$(yes_no cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package")"
-deb=$(ls "$work"/package/*.deb 2>/dev/null | head -n 1)
-check "it is named clock_${version}_<arch>.deb" "clock_${version}_$(dpkg --print-architecture).deb" \
-    "$(basename "${deb:-none}")"
-[ -n "$deb" ] || { checks_summary; exit 1; }
-field() { dpkg-deb -f "$deb" "$1"; }
-check "its package is clock" clock "$(field Package)"
-check "its version is $version" "$version" "$(field Version)"
-check "it recommends fonts-urw-base35" fonts-urw-base35 "$(field Recommends)"
-for name in Maintainer Section Description; do
-    check "it has a $name" yes "$([ -n "$(field "$name")" ] && echo yes || echo no)"
-done
-check "it holds the files that cmake --install installs" \
-    "$(cd "$dest" && find . -type f | sort)" "$(dpkg-deb -c "$deb" | awk '/^-/ { print $6 }' | sort)"
-
-# Every library the program links comes from a package it depends on.
-depends=" $(field Depends | sed 's/([^)]*)//g; s/[,|]/ /g') "
-root=$work/root
-dpkg-deb -x "$deb" "$root"
-program=$root/usr/bin/clock
-owner() {  # library path: its package; dpkg knows some under /lib, some under /usr/lib
-    local real package; real=$(readlink -f "$1")
-    for path in "$1" "$real" "${real#/usr}"; do
-        package=$(dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1)
-        [ -n "$package" ] && { echo "$package"; return; }
-    done
-}
-for library in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
-    path=$(ldd "$program" | awk -v lib="$library" '$1 == lib { print $3 }')
-    package=$(owner "$path")
-    check "it depends on ${package:-the owner of $library}, which holds $library" yes \
-        "$([ -n "$package" ] && [[ "$depends" == *" $package "* ]] && echo yes || echo no)"
-done
-check "the packed program looks for no libraries in the build tree" "" \
-    "$(objdump -p "$program" | grep -E 'R(UN)?PATH' | grep -F "$build")"
-
-# Run from the unpacked package, its clock set to second 14, it ends itself at second 15.
-TZ=UTC QT_QPA_PLATFORM=offscreen FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    timeout 10 faketime "$(date '+%Y-%m-%d %H:%M'):14" "$program" 2>"$work/run.log"
-status=$?
-check "the packed program runs and ends itself with status 0" 0 "$status"
-[ "$status" = 0 ] || cat "$work/run.log"
+# The manual page renders without a complaint and lists the exit statuses.
+page=$usr/share/man/man1/clock.1
+check "man renders the manual page without warnings" "" \
+    "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
+check "the manual page lists exit statuses 0 and 1" "EXIT STATUS 0 1" \
+    "$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | col -b |
+       awk '/^[A-Z]/ { section = $0 } section == "EXIT STATUS" && /^ +[0-9]+( |$)/ { codes = codes " " $1 }
+            END { print "EXIT STATUS" codes }')"
 
 checks_summary

@@ -1,0 +1,92 @@
+#include "platform/qt/display_check.h"
+
+#include <unistd.h>
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::qt {
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    std::string file;
+    int line;
+    std::string function;
+    std::string category;
+    QString text;
+};
+
+QtMessageHandler previousHandler = nullptr;
+// Qt's own threads (the X connection's reader) may report while main's builds the application.
+std::mutex heldMutex;
+std::vector<HeldMessage>& heldMessages() {
+    static std::vector<HeldMessage> messages;
+    return messages;
+}
+
+const char* orEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+void replayHeld() {  // with heldMutex locked
+    for (const HeldMessage& held : heldMessages()) {
+        const QMessageLogContext context(held.file.c_str(), held.line, held.function.c_str(),
+                                         held.category.c_str());
+        previousHandler(held.type, context, held.text);
+    }
+    heldMessages().clear();
+}
+
+// The displays the program was given, as the user would name them.
+std::string displaysGiven() {
+    std::string given;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (value.isEmpty()) continue;
+        if (!given.empty()) given += " or ";
+        given += std::string(name) + "=\"" + value.toStdString() + "\"";
+    }
+    return given;
+}
+
+[[noreturn]] void endWithoutDisplay(const QString& fatalText) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        // The user chose the platform: Qt's own words say best what went wrong with it.
+        replayHeld();
+        std::fprintf(stderr, "%s\n", qPrintable(fatalText));
+    } else {
+        const std::string given = displaysGiven();
+        std::fprintf(stderr, "clock: no display to show its window on (%s)\n",
+                     given.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                                   : ("cannot open " + given).c_str());
+    }
+    std::fflush(stderr);
+    _exit(1);  // at once: the application object is half built
+}
+
+void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const std::lock_guard lock(heldMutex);
+    if (type == QtFatalMsg) endWithoutDisplay(text);
+    heldMessages().push_back({type, orEmpty(context.file), context.line, orEmpty(context.function),
+                              orEmpty(context.category), text});
+}
+
+}  // namespace
+
+void watchForNoDisplay() {
+    previousHandler = qInstallMessageHandler(holdOrEnd);
+}
+
+void displayFound() {
+    qInstallMessageHandler(previousHandler);
+    const std::lock_guard lock(heldMutex);
+    replayHeld();
+}
+
+}  // namespace platform::qt

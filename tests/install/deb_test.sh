@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The Debian package as debian/ builds it: dpkg-buildpackage on a copy of the checkout's
+# sources in a scratch folder (so the checkout stays clean and the packages land in the
+# scratch folder), then Debian's checker, the hardening, the files, the dependencies, and the
+# packed program run from the unpacked package. Nothing is installed on this machine.
+#   deb_test.sh SOURCE_DIR APP_ID VERSION
+set -u
+source_dir=$1
+app_id=$2
+version=$3
+arch=$(dpkg --print-architecture)
+work=$(mktemp -d /tmp/clock-deb.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+yes_no() { "$@" >"$work/last.log" 2>&1 && echo yes || { cat "$work/last.log"; echo no; }; }
+
+# --- the build, from the files git knows of (with their edits, and new ones not ignored)
+status_before=$(git -C "$source_dir" status --porcelain 2>&1)
+mkdir "$work/clock"
+(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar -c --null -T - -f -) | tar -x -C "$work/clock" -f -
+check "the sources are copied" yes "$([ -x "$work/clock/debian/rules" ] && echo yes || echo no)"
+# Low priority, so that the tests running beside it keep their pace.
+(cd "$work/clock" && env -u MAKEFLAGS -u MFLAGS DEB_BUILD_OPTIONS="parallel=$(nproc)" \
+    nice -n 10 dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1
+status=$?
+check "dpkg-buildpackage -us -uc -b succeeds" 0 "$status"
+[ "$status" = 0 ] || tail -n 40 "$work/build.log"
+check "the checkout is left as it was" "$status_before" "$(git -C "$source_dir" status --porcelain 2>&1)"
+check "it builds the package and its debug symbols in the parent folder" \
+    "clock-dbgsym_${version}_$arch.deb clock_${version}_$arch.deb" \
+    "$(cd "$work" && echo *.deb)"
+deb=$work/clock_${version}_$arch.deb
+dbgsym=$work/clock-dbgsym_${version}_$arch.deb
+[ -f "$deb" ] && [ -f "$dbgsym" ] || { checks_summary; exit 1; }
+check "the build ran the unit tests, and they passed" yes \
+    "$(grep -q -- '-L unit' "$work/build.log" &&
+       grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$work/build.log" &&
+       echo yes || echo no)"
+
+# --- Debian's checker, at its most demanding, over both packages and the build record
+lintian -EviIL +pedantic "$work/clock_${version}_$arch.changes" >"$work/lintian.log" 2>&1
+tags() { grep -E "^$1: " "$work/lintian.log"; }
+check "lintian finds no error or warning" "" "$(tags '[EW]')"
+check "lintian finds no info, pedantic or experimental tag" "" "$(tags '[IPX]')"
+
+# --- the fields
+field() { dpkg-deb -f "$deb" "$1"; }
+check "its package is clock" clock "$(field Package)"
+check "its version is $version" "$version" "$(field Version)"
+check "its architecture is $arch" "$arch" "$(field Architecture)"
+check "it recommends qt6-wayland and fonts-urw-base35" "fonts-urw-base35 qt6-wayland" \
+    "$(field Recommends | tr -d ' ' | tr ',' '\n' | sort | xargs)"
+for name in Maintainer Section Description; do
+    check "it has a $name" yes "$([ -n "$(field "$name")" ] && echo yes || echo no)"
+done
+check "its description stays within 80 columns" "" "$(field Description | awk 'length > 80')"
+
+# --- the files
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+check "it holds the program, its desktop files, its manual page, copyright and changelog" \
+    "$(printf '%s\n' usr/bin/clock "usr/share/applications/$app_id.desktop" \
+        usr/share/doc/clock/changelog.gz usr/share/doc/clock/copyright \
+        "usr/share/icons/hicolor/16x16/apps/$app_id.png" \
+        "usr/share/icons/hicolor/32x32/apps/$app_id.png" \
+        usr/share/man/man1/clock.1.gz "usr/share/metainfo/$app_id.metainfo.xml")" \
+    "$(cd "$root" && find . -type f | sed 's:^\./::' | LC_ALL=C sort)"
+words() { sed 's/^ \.$//' | tr -s '[:space:]' ' '; }  # a licence text, paragraphs ignored
+check "its copyright file carries the MIT terms of LICENSE" yes \
+    "$([[ "$(words <"$root/usr/share/doc/clock/copyright")" == \
+          *"$(sed -n '/^Permission/,$p' "$source_dir/LICENSE" | words)"* ]] && echo yes || echo no)"
+program=$root/usr/bin/clock
+build_id=$(readelf -n "$program" | awk '/Build ID:/ { print $3 }')
+dpkg-deb -x "$dbgsym" "$work/dbgsym"
+debug=$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+check "the -dbgsym package holds the program's debug info, by build id" yes \
+    "$([ -n "$build_id" ] && [ -f "$debug" ] && echo yes || echo no)"
+check "the packed program is stripped" "" "$(readelf -S "$program" | grep -o '\.debug_[a-z]*' | sort -u)"
+
+# --- hardening. The control-flow line is left out: Debian 12's own start files lack the
+# marking, so the linked program never has it; the flag itself is checked in the debug info.
+check "hardening-check passes on the packed program" yes \
+    "$(yes_no hardening-check --nocfprotection "$program")"
+hardening-check "$program"
+producers=$(readelf --debug-dump=info "$debug" 2>/dev/null | grep -F 'DW_AT_producer' | grep -F 'C++')
+without() {  # flag: how many of the program's C++ units were built without it
+    if [ -z "$producers" ]; then echo "(no debug info)"; else grep -vcF -- " $1" <<<"$producers"; fi
+}
+for flag in -O2 -fstack-protector-strong -fstack-clash-protection -fcf-protection; do
+    check "every C++ unit of the program was built with $flag" 0 "$(without "$flag")"
+done
+# readelf, since the debug sections are compressed.
+check "neither the program nor its debug info names the build folder" "" \
+    "$({ readelf --debug-dump=info --debug-dump=line "$debug"; strings "$program"; } 2>/dev/null |
+       grep -F "$work" | head -n 3)"
+
+# --- dependencies: every library the program links comes from a package it depends on.
+depends=" $(field Depends | sed 's/([^)]*)//g; s/[,|]/ /g') "
+owner() {  # library path: its package; dpkg knows some under /lib, some under /usr/lib
+    local real package; real=$(readlink -f "$1")
+    for path in "$1" "$real" "${real#/usr}"; do
+        package=$(dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1)
+        [ -n "$package" ] && { echo "$package"; return; }
+    done
+}
+for library in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
+    path=$(ldd "$program" | awk -v lib="$library" '$1 == lib { print $3 }')
+    package=$(owner "$path")
+    check "it depends on ${package:-the owner of $library}, which holds $library" yes \
+        "$([ -n "$package" ] && [[ "$depends" == *" $package "* ]] && echo yes || echo no)"
+done
+check "the packed program looks for no libraries in a build folder" "" \
+    "$(objdump -p "$program" | grep -E 'R(UN)?PATH')"
+
+# --- the packed program, run. Its clock is set to 5 s before the mark of second 15, with a
+# limit past the next mark: a start too slow for the first mark still ends by itself at 30.
+libfaketime=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n 1)
+fake_start="2026-12-18 12:00:10"
+faked() {
+    LD_PRELOAD=$libfaketime FAKETIME="@$fake_start" NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        TZ=UTC "$@"
+}
+check "the fake clock starts at $fake_start" "$fake_start" "$(faked date '+%Y-%m-%d %H:%M:%S')"
+started=$(date +%s%N)
+QT_QPA_PLATFORM=offscreen faked timeout 25 "$program" 2>"$work/run.log"
+status=$?
+ran=$((($(date +%s%N) - started) / 1000000))
+mark=$(((10 + ran / 1000) / 15 * 15))  # the last quarter-minute mark its clock passed
+check "the packed program ends itself with status 0 (at second $mark, after $ran ms)" 0 "$status"
+[ "$status" = 0 ] || cat "$work/run.log"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" 2>"$work/run.log"
+check "with no display, the packed program exits with status 1 and one line" "1 1" \
+    "$? $(wc -l <"$work/run.log")"
+
+checks_summary
