@@ -17,15 +17,21 @@
 # - micro: Google Benchmark, Qt offscreen; medians of repetitions.
 # - ticks: bench/tick_accuracy, the real clock window on Xvfb for a whole run, with a thread
 #   sleeping to absolute 100 ms deadlines beside it as the machine's own timer floor.
+# - updates: bench/updates.sh, each program alone under openbox (so that its window is active
+#   and a field has the caret, as a user has it), from second 3 to 13 of a run: CPU and
+#   wake-ups, X requests through xtrace, and with a screen reader's listener on an
+#   accessibility bus, the text-changed events it hears and the program's CPU. The floor as it
+#   is sets every field every tick; "floor --only-changed" sets only changed texts, as the clock.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 RUNS=${RUNS:-10}
 STARTUP_RUNS=${STARTUP_RUNS:-$((2 * RUNS))}
 TICK_RUNS=${TICK_RUNS:-3}
+UPDATE_RUNS=${UPDATE_RUNS:-3}
 
 bash scripts/deps.sh run libbenchmark-dev libx11-dev libxdamage-dev x11-apps time faketime \
-    fontconfig
+    fontconfig xtrace openbox dbus-daemon at-spi2-core python3-pyatspi
 
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOCK_BENCH=ON -DCLOCK_TESTS=OFF >&2
@@ -129,6 +135,21 @@ for run in $(seq "$TICK_RUNS"); do
         "$build/bench/tick_accuracy" 2>/dev/null | tail -n 1 >>"$tmp/ticks"
 done
 
+echo "Updates: $UPDATE_RUNS rounds, each program alone under openbox, 3 ways" >&2
+openbox --sm-disable >/dev/null 2>&1 &
+openbox_pid=$!
+sleep 1
+declare -A updating=([clock]="$clock" [floor]="$floor" [floor-changed]="$floor --only-changed")
+for run in $(seq "$UPDATE_RUNS"); do
+    for mode in plain xtrace reader; do
+        for name in clock floor floor-changed; do
+            # shellcheck disable=SC2086
+            bash bench/updates.sh "$mode" -- ${updating[$name]} 2>/dev/null | tail -n 1 >>"$tmp/updates.$name"
+        done
+    done
+done
+kill "$openbox_pid"; wait "$openbox_pid" 2>/dev/null || true
+
 echo "Micro: Google Benchmark, Qt offscreen" >&2
 QT_QPA_PLATFORM=offscreen "$build/bench/micro" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/micro.csv"
@@ -203,6 +224,22 @@ row "the machine's own timer lateness alongside, 99th percentile (ms) | $(tick c
 row "drift, last tick's lateness less the first's (ms/min) | $(tick drift_ms_per_min) | | | | | | "
 fitted=$(tick fitted_drift_ms_per_min)
 row "drift, fitted slope of lateness (ms/min) | $fitted | | | | | none: within ±1 ms/min | $(verdict "$fitted" "±" 1)"
+update() { tr ' ' '\n' <"$tmp/updates.$1" | awk -F= -v key="$2" '$1 == key { print $2 }' | median; }
+echo
+echo "Setting only changed texts: medians of $UPDATE_RUNS runs each, from second 3 to 13, under openbox."
+echo
+row "figure | clock | floor (sets every tick) | floor --only-changed | clock ÷ floor"
+row "--- | ---: | ---: | ---: | ---:"
+for figure in "CPU per second (ms/s):cpu_ms_per_s" "wake-ups per second:wakeups_per_s" \
+    "X requests per second:x_requests_per_s" \
+    "text-changed events a screen reader hears per second:text_events_per_s" \
+    "CPU per second with a screen reader listening (ms/s):reader_cpu_ms_per_s" \
+    "wake-ups per second with a screen reader listening:reader_wakeups_per_s"; do
+    key=${figure##*:}
+    c=$(update clock "$key"); f=$(update floor "$key"); o=$(update floor-changed "$key")
+    row "${figure%:*} | $c | $f | $o | $(ratio "$c" "$f")"
+done
+
 failed=$(cat "$tmp"/*.shown | grep -c nan || true)
 if [ "$failed" -gt 0 ]; then
     echo

@@ -11,8 +11,16 @@ namespace {
 using namespace platform;
 
 constexpr std::array<ControlDef, 4> controls{{
-    {.name = "Text1", .kind = ControlKind::TextBox, .twips = {120, 600, 1215, 375}, .tabIndex = 0},
-    {.name = "Text2", .kind = ControlKind::TextBox, .twips = {120, 120, 1215, 375}, .tabIndex = 1},
+    {.name = "Text1",
+     .kind = ControlKind::TextBox,
+     .twips = {120, 600, 1215, 375},
+     .tabIndex = 0,
+     .accessibleName = "Time"},
+    {.name = "Text2",
+     .kind = ControlKind::TextBox,
+     .twips = {120, 120, 1215, 375},
+     .tabIndex = 1,
+     .accessibleName = "Date"},
     {.name = "Text3",
      .kind = ControlKind::TextBox,
      .twips = {1560, 240, 735, 375},

@@ -56,6 +56,10 @@ struct ControlDef {
     Color background{};
     std::string_view picture{};  // image: the name of a picture resource
     int intervalMs = 0;          // timer: runs from the window's creation; 0 is no timer at all
+    // What assistive technology reports, in the window's language; a label's own name is its
+    // caption. A control the window hides is not offered to it at all.
+    std::string_view accessibleName{};
+    std::string_view accessibleDescription{};
 };
 
 struct MenuItemDef {

@@ -79,6 +79,14 @@ TEST_F(ClockWindow, EveryTickSetsEveryFieldAlsoWhenUnchanged) {
     EXPECT_FALSE(backend.exitStatus);
 }
 
+TEST_F(ClockWindow, EverySetOfTheHiddenFieldRaisesItsChangeAlsoWhenUnchanged) {
+    start();
+    for (int i = 0; i < 3; ++i) tickAt(10, 20, 22);
+    // The stop rule reads the field once per probe: four times for each of the three sets.
+    EXPECT_EQ(count("Text3.getText"), 3 * 4);
+    EXPECT_EQ(count("readNow"), 3 * 5);
+}
+
 TEST_F(ClockWindow, TheStopRuleSeesBothVisibleFieldsAlreadySet) {
     fake::FakeWindow& form = start();
     std::vector<std::string> seen;  // the visible fields at each probe's reading

@@ -1,5 +1,7 @@
 // The toolkit's floor: the least Qt Widgets program that shows what the clock shows, for the
 // benchmark to compare against. Same window, fields, menu and timer; no layer in between.
+// It sets every field on every tick; with --only-changed it sets a field only when its text
+// changes, as the clock does.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -20,6 +22,7 @@ QString now(const char* format, const std::tm& local) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    const bool onlyChanged = QApplication::arguments().contains(QStringLiteral("--only-changed"));
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Form1"));
     window.menuBar()->addAction(QStringLiteral("Exit"), &app, &QApplication::quit);
@@ -43,9 +46,12 @@ int main(int argc, char* argv[]) {
         const std::time_t t = std::time(nullptr);
         std::tm local{};
         localtime_r(&t, &local);
-        date->setText(now("%d.%m.%y", local));
-        time->setText(now("%H:%M:%S", local));
-        hidden->setText(time->text());
+        const auto set = [onlyChanged](QLineEdit* field, const QString& text) {
+            if (!onlyChanged || field->text() != text) field->setText(text);
+        };
+        set(date, now("%d.%m.%y", local));
+        set(time, now("%H:%M:%S", local));
+        set(hidden, time->text());
         // Ends where the clock does, so that runs compare like for like.
         if (local.tm_sec % 15 == 0) app.quit();
     });

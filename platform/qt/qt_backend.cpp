@@ -1,5 +1,7 @@
 #include "platform/qt/qt_backend.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
@@ -7,11 +9,14 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -92,8 +97,11 @@ QPixmap pictureOf(std::string_view name, double devicePixelRatio) {
 // A label whose click (press and release on it) reaches the program.
 class ClickableLabel final : public QLabel {
   public:
-    ClickableLabel(QWidget* parent, std::function<void()> onClick)
-        : QLabel(parent), onClick_(std::move(onClick)) {}
+    ClickableLabel(QWidget* parent, std::function<void()> onClick, bool clickable)
+        : QLabel(parent), onClick_(std::move(onClick)), clickable_(clickable) {}
+    // Whether a click does anything: the window binds a handler to it.
+    bool clickable() const { return clickable_; }
+    void click() { onClick_(); }
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -105,7 +113,133 @@ class ClickableLabel final : public QLabel {
 
   private:
     std::function<void()> onClick_;
+    bool clickable_;
 };
+
+// What assistive technology sees of a label: its caption as its name and as text, and the
+// mouse's click as an action where a click does something.
+class LabelAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit LabelAccessible(ClickableLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && label()->accessibleName().isEmpty()) return caption();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (label()->clickable()) names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && label()->clickable()) {
+            label()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    // Read-only text with no selection and no caret.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override {
+        const QString all = caption();
+        start = std::clamp(start, 0, static_cast<int>(all.size()));
+        end = end < 0 ? static_cast<int>(all.size()) : std::clamp(end, start, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(caption().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+  private:
+    ClickableLabel* label() const { return static_cast<ClickableLabel*>(widget()); }
+    QString caption() const { return label()->text(); }
+};
+
+// A window's client area: a control the window hides is left out of what assistive technology
+// sees, as it is out of what the user sees.
+class ClientArea final : public QWidget {
+  public:
+    using QWidget::QWidget;
+};
+
+class ClientAccessible final : public QAccessibleWidget {
+  public:
+    explicit ClientAccessible(ClientArea* client)
+        : QAccessibleWidget(client, QAccessible::Client) {}
+
+    int childCount() const override { return static_cast<int>(offered().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList children = offered();
+        if (index < 0 || index >= children.size()) return nullptr;
+        return QAccessible::queryAccessibleInterface(children.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        return static_cast<int>(offered().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+  private:
+    QWidgetList offered() const {
+        QWidgetList children;
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child && !child->isWindow() && !child->isHidden()) children.append(child);
+        }
+        return children;
+    }
+};
+
+QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
+    if (auto* label = dynamic_cast<ClickableLabel*>(object)) return new LabelAccessible(label);
+    if (auto* client = dynamic_cast<ClientArea*>(object)) return new ClientAccessible(client);
+    return nullptr;
+}
+
+// Fusion marks the menu bar's active item only while its menu is open, and these items have
+// none: the item that Alt, F10 or the mouse makes active is drawn as an open one is.
+class MenuBarStyle final : public QProxyStyle {
+  public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuBarItem && (option->state & State_Selected) &&
+            (option->state & State_Enabled)) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem active = *item;
+                active.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &active, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+void describe(QWidget& widget, const ControlDef& control) {
+    if (!control.accessibleName.empty())
+        widget.setAccessibleName(toQString(control.accessibleName));
+    if (!control.accessibleDescription.empty()) {
+        widget.setAccessibleDescription(toQString(control.accessibleDescription));
+    }
+}
 
 }  // namespace
 
@@ -113,6 +247,7 @@ QtTextBox::QtTextBox(QtWindow& window, const ControlDef& definition)
     : window_(window), definition_(definition), edit_(new QLineEdit(window.centralWidget())) {
     edit_->setObjectName(toQString(definition.name));
     edit_->setText(toQString(definition.text));
+    describe(*edit_, definition);
     // Only the user's edits come through here; the program's own raise the event in setText.
     QObject::connect(edit_, &QLineEdit::textEdited, edit_,
                      [this] { window_.deliver(definition_.name, Event::Change); });
@@ -120,7 +255,10 @@ QtTextBox::QtTextBox(QtWindow& window, const ControlDef& definition)
 
 Status QtTextBox::setText(std::string_view text) {
     if (!edit_ || window_.closed()) return kDisconnected;
-    edit_->setText(toQString(text));
+    // The same text again leaves the box as it is: no repaint, no event for assistive
+    // technology, the caret and selection kept. The change event is raised all the same.
+    const QString value = toQString(text);
+    if (edit_->text() != value) edit_->setText(value);
     raise(findHandler(window_.definition(), definition_.name, Event::Change), window_);
     return kOk;
 }
@@ -134,14 +272,16 @@ Status QtTextBox::getText(std::string& text) const {
 QtLabel::QtLabel(QtWindow& window, const ControlDef& definition)
     : window_(window),
       definition_(definition),
-      label_(new ClickableLabel(window.centralWidget(), [&window, name = definition.name] {
-          window.deliver(name, Event::Click);
-      })) {
+      label_(new ClickableLabel(
+          window.centralWidget(),
+          [&window, name = definition.name] { window.deliver(name, Event::Click); },
+          findHandler(window.definition(), definition.name, Event::Click) != nullptr)) {
     label_->setObjectName(toQString(definition.name));
     label_->setText(toQString(definition.text));
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    describe(*label_, definition);
 }
 
 Status QtLabel::setCaption(std::string_view caption) {
@@ -184,8 +324,9 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
                 [this, name = item.name] { deliver(name, Event::Click); });
     }
     if (definition.menu.empty()) menuBar()->hide();
+    if (QtBackend* backend = QtBackend::current()) menuBar()->setStyle(backend->menuBarStyle());
 
-    auto* client = new QWidget(this);
+    auto* client = new ClientArea(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
@@ -217,6 +358,7 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
                 image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 image->setFrameShape(QFrame::NoFrame);
                 image->setFocusPolicy(Qt::NoFocus);
+                describe(*image, control);
                 widget = image;
                 break;
             }
@@ -297,6 +439,22 @@ void QtWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ApplicationPaletteChange) applyColors();
 }
 
+void QtWindow::keyPressEvent(QKeyEvent* event) {
+    // F10 does what a tap of Alt does, through the menu bar's own handling of that tap: it
+    // makes the menu bar active with its first item highlighted, or leaves it again and gives
+    // the focus back. Qt adds Alt's own modifier to the press of Alt alone.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier &&
+        menuBar()->isVisible()) {
+        QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &release);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 TextBox& QtWindow::textBox(std::string_view name) {
     return controlNamed(textBoxes_, name);
 }
@@ -357,8 +515,9 @@ Status QtForm::show() {
     return kOk;
 }
 
-QtBackend::QtBackend() {
+QtBackend::QtBackend() : menuBarStyle_(std::make_unique<MenuBarStyle>()) {
     initResources();
+    QAccessible::installFactory(accessibleFor);
     installedBackend = this;
 }
 

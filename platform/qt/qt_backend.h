@@ -75,6 +75,7 @@ class QtWindow final : public QMainWindow, public Window {
     void closeEvent(QCloseEvent* event) override;
     std::any& fieldsStorage() override { return fields_; }
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void applyColors();
@@ -110,6 +111,8 @@ class QtBackend final : public Backend {
 
     int exitStatus() const { return exitStatus_; }
     static QtBackend* current();
+    // How menu bars are drawn: their active item highlighted.
+    QStyle* menuBarStyle() const { return menuBarStyle_.get(); }
     void adopt(QtWindow* window) {
         std::erase_if(windows_, [](const QPointer<QtWindow>& gone) { return gone.isNull(); });
         windows_.emplace_back(window);
@@ -117,6 +120,7 @@ class QtBackend final : public Backend {
 
   private:
     std::vector<QPointer<QtWindow>> windows_;
+    std::unique_ptr<QStyle> menuBarStyle_;  // outlives every window: they are deleted first
     int exitStatus_ = 0;
 };
 

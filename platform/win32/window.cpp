@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "platform/contrast.h"
+#include "platform/win32/accessible.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/resources.h"
@@ -72,6 +73,13 @@ IconHandle loadIcon(HINSTANCE instance, int id, int size) {
 Status Win32TextBox::setText(std::string_view text) {
     if (!child_.hwnd) return kDisconnected;
     const std::wstring wide = widen(text);
+    // The same text again leaves the box as it is: no repaint, no EN_CHANGE, no event for
+    // assistive technology, the caret and selection kept. The change event is raised all the
+    // same.
+    if (windowText(child_.hwnd) == wide) {
+        raise(findHandler(window_.definition(), child_.definition->name, Event::Change), window_);
+        return kOk;
+    }
     settingText_ = true;  // the EN_CHANGE this sends is ours: the event is raised below
     const bool set = SetWindowTextW(child_.hwnd, wide.c_str()) != FALSE;
     const Status failure = set ? kOk : lastErrorStatus();
@@ -222,6 +230,7 @@ Status Win32Window::createChildren() {
             }
         }
         if (control->kind != ControlKind::Timer && !child->hwnd) return lastErrorStatus();
+        if (child->hwnd) describeControl(child->hwnd, *control);
         const std::string name(control->name);
         if (control->kind == ControlKind::TextBox) {
             textBoxes_.emplace(name, std::make_unique<Win32TextBox>(*this, *child));

@@ -10,6 +10,14 @@ reader does: the texts that Qt shows in its fields and labels, and where they ar
                            depend on the program having heard where the window manager put it
     a11y.py clock OFFSET   checks that Form1 shows the local date and time of the system clock
                            less OFFSET seconds, and that it moves on
+    a11y.py describe TITLE one line per element of that window, shown or not: role, name,
+                           description, text, actions (comma-separated) and states
+                           (showing, focused, selected), tab-separated
+    a11y.py watch SECONDS  listens that long to the text-changed events of Form1's fields and
+                           reads their texts every 20 ms; one line per field: name, insert
+                           events, delete events, changes of its text seen
+    a11y.py selection TITLE NAME   the selection of that text element, "start end", and its caret
+    a11y.py act TITLE NAME ACTION  does that action of the element of that name
 """
 import re
 import sys
@@ -119,6 +127,113 @@ def clock(offset):
         time.sleep(0.1)
 
 
+def descendants(accessible):
+    for child in accessible:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def actions_of(accessible):
+    try:
+        action = accessible.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def states_of(accessible):
+    state = accessible.getState()
+    names = {pyatspi.STATE_SHOWING: "showing", pyatspi.STATE_FOCUSED: "focused",
+             pyatspi.STATE_SELECTED: "selected"}
+    return [name for key, name in names.items() if state.contains(key)]
+
+
+def describe(title):
+    frame = window(title)
+    if frame is None:
+        print(f"no window {title!r} on the accessibility bus", file=sys.stderr)
+        return 1
+    for child in descendants(frame):
+        parts = (child.getRoleName(), child.name, child.description, text_of(child),
+                 ",".join(actions_of(child)), ",".join(states_of(child)))
+        print("\t".join(str(part).replace("\t", " ").replace("\n", " ") for part in parts))
+    return 0
+
+
+def named(frame, name):
+    for child in descendants(frame):
+        if child.name == name:
+            return child
+    return None
+
+
+def watch(seconds):
+    from gi.repository import GLib
+
+    frame = window("Form1")
+    if frame is None:
+        print("no window Form1 on the accessibility bus", file=sys.stderr)
+        return 1
+    fields = [e for e in descendants(frame) if e.getRoleName() == "text"]
+    events = {}
+    texts = {}
+    changes = {}
+
+    def heard(event):
+        try:
+            if event.source.getApplication().name != "clock":
+                return
+            key = (event.source.name, event.type.minor)
+        except Exception:  # the source went away meanwhile
+            return
+        events[key] = events.get(key, 0) + 1
+
+    def read():
+        for field in fields:
+            text = text_of(field)
+            if field.name in texts and texts[field.name] != text:
+                changes[field.name] = changes.get(field.name, 0) + 1
+            texts[field.name] = text
+        return True
+
+    read()
+    pyatspi.Registry.registerEventListener(heard, "object:text-changed")
+    GLib.timeout_add(20, read)
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    pyatspi.Registry.start()
+    for field in fields:
+        print(field.name, events.get((field.name, "insert"), 0),
+              events.get((field.name, "delete"), 0), changes.get(field.name, 0))
+    return 0
+
+
+def selection(title, name):
+    frame = window(title)
+    element = named(frame, name) if frame else None
+    if element is None:
+        print(f"no {name!r} in {title!r}", file=sys.stderr)
+        return 1
+    text = element.queryText()
+    start, end = text.getSelection(0) if text.getNSelections() > 0 else (0, 0)
+    print(start, end, text.caretOffset)
+    return 0
+
+
+def act(title, name, action):
+    frame = window(title)
+    element = named(frame, name) if frame else None
+    if element is None:
+        print(f"no {name!r} in {title!r}", file=sys.stderr)
+        return 1
+    names = actions_of(element)
+    if action not in names:
+        print(f"{name!r} offers {names!r}, not {action!r}", file=sys.stderr)
+        return 1
+    return 0 if element.queryAction().doAction(names.index(action)) else 1
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "start":
@@ -127,4 +242,12 @@ if __name__ == "__main__":
         sys.exit(dump(sys.argv[2]))
     if command == "clock":
         sys.exit(clock(int(sys.argv[2])))
+    if command == "describe":
+        sys.exit(describe(sys.argv[2]))
+    if command == "watch":
+        sys.exit(watch(float(sys.argv[2])))
+    if command == "selection":
+        sys.exit(selection(sys.argv[2], sys.argv[3]))
+    if command == "act":
+        sys.exit(act(sys.argv[2], sys.argv[3], sys.argv[4]))
     sys.exit(f"unknown command {command}")

@@ -4,7 +4,8 @@
 # frames' close command (wmctrl -c) closes its windows. What the windows show is read from
 # outside: texts through the accessibility bus (a11y.py), pixels from screenshots.
 #
-#   e2e.sh SCENARIO CLOCK    SCENARIO: window, about, frame-close, exit or quarter
+#   e2e.sh SCENARIO CLOCK    SCENARIO: window, about, frame-close, exit, quarter, names,
+#                            updates, about-access or keyboard
 #
 # With CLOCK_SAVE_SCREENSHOTS=1, "window" and "about" also save docs/clock-window.png and
 # docs/about-window.png.
@@ -141,6 +142,36 @@ check_before_mark() {
     check "$1 (before the quarter-minute mark)" yes "$(yes_no [ "$(clock_second)" -lt 14 ])"
 }
 
+# For scenarios that must finish before the next mark: the clock started afresh at an exact
+# moment ($1, "HH:MM:SS" of a fixed day), from which faketime lets it run; clock_second goes on
+# working from $offset.
+restart_clock_at() {
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    wait_until 5 none Form1
+    local moment="2026-12-18 $1"
+    offset=$(( $(date +%s) - $(TZ=$zone date -d "$moment" +%s) ))
+    TZ=$zone LD_PRELOAD=$libfaketime FAKETIME="@$moment" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        NO_FAKE_STAT=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$clock" 2>>"$work/clock.log" &
+    pid=$!
+    reaped=
+    form1=$(window_id Form1)
+    check "the clock window Form1 appears at $1" yes "$(yes_no [ -n "$form1" ])"
+    [ -n "$form1" ] || { finish; exit; }
+}
+describe() { /usr/bin/python3 "$here/a11y.py" describe "$1"; }
+# The field of window $1 with role $2 and name $3, as describe gives it: column $4.
+described() { describe "$1" | awk -F'\t' -v role="$2" -v name="$3" -v col="$4" '$1 == role && $2 == name { print $col; exit }'; }
+# The share, in per cent, of a window's element's pixels in a highlight's blue (Qt's default
+# highlight is #308cc6; the menu bar around it is grey, its text black).
+blue_share() {  # window id, role, name
+    local x y w h
+    read -r x y w h <<<"$(element Form1 "$2" "$3")"
+    [ -n "$h" ] || { echo 0; return; }
+    import -window "$1" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk -F'[(),]' '
+        NR > 1 { n++; if ($5 - $3 > 80) blue++ } END { print n ? int(100 * blue / n) : 0 }'
+}
+press() { xdotool key --window "$form1" --clearmodifiers "$@"; }
+
 # The quarter-minute scenario starts close to the mark; the others have 14 s.
 start_clock "$([ "$scenario" = quarter ] && echo 10 || echo 1)"
 form1=$(window_id Form1)
@@ -240,6 +271,79 @@ quarter)
     check "at the quarter-minute mark the program ends itself with status 0" 0 "$status"
     check "it ended at second 15 or just after (at $second)" yes "$(yes_no [ "$second" -ge 15 -a "$second" -le 16 ])"
     check "both windows are gone" 0 "$(managed_windows)"
+    ;;
+names)
+    restart_clock_at 10:20:02
+    wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
+    check "assistive technology finds the date field by its name, Date" 18.12.26 "$(described Form1 text Date 4)"
+    check "and the time field by its name, Time" yes \
+        "$(yes_no grep -q '^10:20:0[2-9]$' <<<"$(described Form1 text Time 4)")"
+    read -r _ date_y _ <<<"$(element Form1 text Date)"
+    read -r _ time_y _ <<<"$(element Form1 text Time)"
+    check "Date names the upper field, Time the lower" yes "$(yes_no [ "${date_y:-0}" -lt "${time_y:-0}" ])"
+    check "the hidden field is not offered: two text fields in all" 2 \
+        "$(describe Form1 | awk -F'\t' '$1 == "text"' | wc -l | tr -d ' ')"
+    check_before_mark "all of this was read"
+    ;;
+updates)
+    restart_clock_at 10:20:02
+    wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
+    watched=$(/usr/bin/python3 "$here/a11y.py" watch 4)
+    read -r _ date_in date_out date_changes <<<"$(grep '^Date ' <<<"$watched")"
+    read -r _ time_in time_out time_changes <<<"$(grep '^Time ' <<<"$watched")"
+    check "over 4 s the unchanged date field raises no text-changed event (insert, delete)" "0 0 0" \
+        "${date_in:-?} ${date_out:-?} ${date_changes:-?}"
+    check "over 4 s the time field changes at least 3 times" yes "$(yes_no [ "${time_changes:-0}" -ge 3 ])"
+    check "and raises at most one insert and one delete per change (seen: $time_in, $time_out for $time_changes)" yes \
+        "$(yes_no [ "${time_in:-99}" -ge 1 -a "${time_in:-99}" -le $((time_changes + 1)) -a "${time_out:-99}" -le $((time_changes + 1)) ])"
+
+    click Form1 text Date
+    press End shift+Home
+    check "End, Shift+Home select the whole date" "0 8" "$(/usr/bin/python3 "$here/a11y.py" selection Form1 Date | cut -d' ' -f1,2)"
+    time_before=$(described Form1 text Time 4)
+    sleep 1.5
+    check "the selection survives 15 ticks" "0 8" "$(/usr/bin/python3 "$here/a11y.py" selection Form1 Date | cut -d' ' -f1,2)"
+    check "while the time goes on" yes "$(yes_no [ "$(described Form1 text Time 4)" != "$time_before" ])"
+    check_before_mark "all of this was seen"
+    ;;
+about-access)
+    restart_clock_at 10:20:02
+    open_about
+    check "the picture's description names what it shows" "Ноутбук, глобус и мобильный телефон" \
+        "$(described About image "" 3)"
+    check "the credit line is a label whose text is its caption" "$credit" "$(described About label "$credit" 4)"
+    check "the version is a label whose text is its caption" "Версия 1.1" "$(described About label "Версия 1.1" 4)"
+    check "the credit line offers the click as an action" yes \
+        "$(yes_no grep -qx Press <<<"$(described About label "$credit" 5 | tr , '\n')")"
+    check "the version offers none" "" "$(described About label "Версия 1.1" 5)"
+    /usr/bin/python3 "$here/a11y.py" act About "$credit" Press
+    check "the action shortens the credit line, as the click does" yes \
+        "$(yes_no wait_until 5 shows_credit "$short_credit")"
+    check_before_mark "all of this happened"
+    ;;
+keyboard)
+    restart_clock_at 10:20:02
+    xdotool windowactivate --sync "$form1" 2>/dev/null || xdotool windowfocus --sync "$form1"
+    check "no menu item is highlighted at first" "0 0" "$(blue_share "$form1" "menu item" Exit) $(blue_share "$form1" "menu item" About)"
+    for key in F10 alt; do
+        press "$key"
+        wait_until 2 [ "$(blue_share "$form1" "menu item" Exit)" -ge 30 ]
+        check "$key: Exit is highlighted, About is not" "yes 0" \
+            "$(yes_no [ "$(blue_share "$form1" "menu item" Exit)" -ge 30 ]) $(blue_share "$form1" "menu item" About)"
+        check "$key: assistive technology sees Exit active" yes \
+            "$(yes_no grep -q focused <<<"$(described Form1 "menu item" Exit 6)")"
+        press Right
+        wait_until 2 [ "$(blue_share "$form1" "menu item" About)" -ge 30 ]
+        check "$key, Right: About is highlighted, Exit is not" "yes 0" \
+            "$(yes_no [ "$(blue_share "$form1" "menu item" About)" -ge 30 ]) $(blue_share "$form1" "menu item" Exit)"
+        press Return
+        about=$(window_id About)
+        check "$key, Right, Return opens the About window" yes "$(yes_no [ -n "$about" ])"
+        check "$key: the menu bar is left, nothing highlighted" 0 "$(blue_share "$form1" "menu item" About)"
+        [ -n "$about" ] && wmctrl -i -c "$about" && wait_until 5 none About
+        xdotool windowactivate --sync "$form1" 2>/dev/null || xdotool windowfocus --sync "$form1"
+    done
+    check_before_mark "all of this happened"
     ;;
 *)
     check "scenario is known" "window, about, frame-close, exit or quarter" "$scenario"

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
@@ -11,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -392,6 +395,192 @@ TEST_F(Widgets, OddInputTypedOrPastedIntoTheFieldsIsReplacedAtTheNextTick) {
         EXPECT_EQ(text2->text(), "18.12.26");
     }
 }
+
+// Counts the paint events a widget gets.
+class PaintCounter final : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(Widgets, TheSameTextAgainLeavesTheFieldUntouchedAndTheStopRuleStillRuns) {
+    clock.push(2026, 12, 18, 10, 20, 21);
+    QWidget* form = startClock();
+    auto& window = dynamic_cast<platform::Window&>(*form);
+    form->findChild<QTimer*>("Timer1")->stop();  // the ticks below are given one by one
+    platform::dispatch(clockwindow::onTick, window);
+    auto* text1 = form->findChild<QLineEdit*>("Text1");
+    auto* text2 = form->findChild<QLineEdit*>("Text2");
+    ASSERT_EQ(text2->text(), "18.12.26");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+    text2->setFocus();          // as the user does, to select the month in the date field
+    text2->setSelection(3, 2);  // "12", the caret after it
+    QApplication::processEvents();
+    QSignalSpy dateChanged(text2, &QLineEdit::textChanged);
+    QSignalSpy timeChanged(text1, &QLineEdit::textChanged);
+    // The time field has no caret blinking in it: any paint would be the tick's.
+    const PaintCounter timePaints(text1);
+    const int readsBefore = clock.reads;
+    for (int tick = 0; tick < 5; ++tick) {
+        platform::dispatch(clockwindow::onTick, window);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(dateChanged.count(), 0);
+    EXPECT_EQ(timeChanged.count(), 0);
+    EXPECT_EQ(timePaints.paints, 0);
+    EXPECT_EQ(text2->selectedText(), "12");
+    EXPECT_EQ(text2->selectionStart(), 3);
+    EXPECT_EQ(text2->cursorPosition(), 5);
+    // One reading for the tick and four for the stop rule, which Text3's change event ran.
+    EXPECT_EQ(clock.reads - readsBefore, 5 * 5);
+
+    clock.push(2026, 12, 18, 10, 20, 22);
+    platform::dispatch(clockwindow::onTick, window);
+    EXPECT_EQ(timeChanged.count(), 1);
+    EXPECT_EQ(text1->text(), "10:20:22");
+    EXPECT_EQ(dateChanged.count(), 0);
+    EXPECT_EQ(text2->selectedText(), "12");
+
+    text2->selectAll();
+    text2->insert("typed");  // the user's own edit is replaced at the next tick
+    platform::dispatch(clockwindow::onTick, window);
+    EXPECT_EQ(text2->text(), "18.12.26");
+}
+
+QAccessibleInterface* accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+TEST_F(Widgets, AssistiveTechnologyGetsTheFieldsByNameAndNotTheHiddenOne) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    QWidget* form = startClock();
+    EXPECT_EQ(accessible(form->findChild<QLineEdit*>("Text2"))->text(QAccessible::Name), "Date");
+    EXPECT_EQ(accessible(form->findChild<QLineEdit*>("Text1"))->text(QAccessible::Name), "Time");
+
+    QAccessibleInterface* client = accessible(static_cast<QMainWindow*>(form)->centralWidget());
+    QStringList offered;
+    for (int i = 0; i < client->childCount(); ++i) {
+        QAccessibleInterface* child = client->child(i);
+        offered << child->object()->objectName();
+        EXPECT_EQ(client->indexOfChild(child), i);
+    }
+    EXPECT_EQ(offered, QStringList({"Text1", "Text2"}));
+    EXPECT_EQ(client->indexOfChild(accessible(form->findChild<QLineEdit*>("Text3"))), -1);
+}
+
+TEST_F(Widgets, AssistiveTechnologyReadsTheAboutWindowAndClicksTheCreditLine) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    chooseAbout(startClock());
+    QWidget* about = shownWindow("Form2");
+    ASSERT_NE(about, nullptr);
+    QAccessibleInterface* picture = accessible(about->findChild<QLabel*>("Image1"));
+    EXPECT_EQ(picture->role(), QAccessible::Graphic);
+    EXPECT_EQ(picture->text(QAccessible::Description), "Ноутбук, глобус и мобильный телефон");
+
+    struct Expected {
+        const char* name;
+        const char* caption;
+        bool clickable;
+    };
+    for (const Expected& e : {Expected{"Label1", "Программа часы создана Тальверином", true},
+                              Expected{"Label2", "Версия 1.1", false}}) {
+        SCOPED_TRACE(e.name);
+        QAccessibleInterface* label = accessible(about->findChild<QLabel*>(e.name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->role(), QAccessible::StaticText);
+        EXPECT_EQ(label->text(QAccessible::Name), QString::fromUtf8(e.caption));
+        QAccessibleTextInterface* text = label->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(e.caption));
+        EXPECT_EQ(text->text(0, 9), QString::fromUtf8(e.caption).left(9));
+        QAccessibleActionInterface* actions = label->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->actionNames().contains(QAccessibleActionInterface::pressAction()),
+                  e.clickable);
+    }
+
+    QAccessibleInterface* credit = accessible(about->findChild<QLabel*>("Label1"));
+    credit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(about->findChild<QLabel*>("Label1")->text(), "Программа часы");
+    EXPECT_EQ(credit->text(QAccessible::Name), "Программа часы");
+    EXPECT_EQ(credit->textInterface()->characterCount(), 14);
+    QAccessibleInterface* version = accessible(about->findChild<QLabel*>("Label2"));
+    version->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(about->findChild<QLabel*>("Label2")->text(), "Версия 1.1");
+}
+
+// The share of a menu item's pixels in the highlight colour.
+double highlighted(QMenuBar* bar, QAction* item) {
+    const QImage picture = bar->grab(bar->actionGeometry(item)).toImage();
+    const QColor highlight = bar->palette().color(QPalette::Highlight);
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) count += picture.pixelColor(x, y) == highlight;
+    }
+    return static_cast<double>(count) / (picture.width() * picture.height());
+}
+
+struct MenuKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    friend void PrintTo(const MenuKey& k, std::ostream* out) { *out << k.name; }
+};
+
+class MenuKeys : public Widgets, public testing::WithParamInterface<MenuKey> {};
+
+TEST_P(MenuKeys, TheKeyActivatesTheMenuBarWithItsItemHighlightedAndReturnChoosesIt) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    auto* form = static_cast<QMainWindow*>(startClock());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QMenuBar* bar = form->menuBar();
+    QAction* exit = menuItem(form, "Exit");
+    QAction* about = menuItem(form, "Prog");
+    EXPECT_EQ(highlighted(bar, exit), 0.0);
+
+    QTest::keyClick(form, GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(bar->activeAction(), exit);
+    EXPECT_TRUE(bar->hasFocus());
+    EXPECT_GT(highlighted(bar, exit), 0.3);
+    EXPECT_EQ(highlighted(bar, about), 0.0);
+
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(bar->activeAction(), about);
+    EXPECT_EQ(highlighted(bar, exit), 0.0);
+    EXPECT_GT(highlighted(bar, about), 0.3);
+
+    QTest::keyClick(bar, Qt::Key_Return);
+    EXPECT_EQ(shownWindows("Form2"), 1);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+}
+
+TEST_P(MenuKeys, TheKeyAgainLeavesTheMenuBarAndGivesTheFocusBack) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    auto* form = static_cast<QMainWindow*>(startClock());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* text1 = form->findChild<QLineEdit*>("Text1");
+    text1->setFocus();
+    QTest::keyClick(text1, GetParam().key, GetParam().modifiers);
+    ASSERT_TRUE(form->menuBar()->hasFocus());
+    QTest::keyClick(form->menuBar(), GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(form->menuBar()->activeAction(), nullptr);
+    EXPECT_TRUE(text1->hasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuKeys,
+                         testing::Values(MenuKey{"F10", Qt::Key_F10, Qt::NoModifier},
+                                         MenuKey{"Alt", Qt::Key_Alt, Qt::AltModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 #ifdef __GLIBC__
 TEST_F(Widgets, TenThousandTicksOnRealWidgetsLeaveTheHeapAsItWas) {

@@ -246,6 +246,31 @@ TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
     EXPECT_THROW(window.label("Box"), RuntimeError);
 }
 
+TEST_F(Win32Test, TheSameTextAgainLeavesTheBoxUntouchedAndStillRaisesTheChange) {
+    changes.clear();
+    Win32Window& window = show(boxWindow);
+    ASSERT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    const HWND box = window.control("Box");
+    pump();
+    SendMessageW(box, EM_SETSEL, 3, 5);
+    UpdateWindow(box);
+    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    RECT dirty{};
+    EXPECT_FALSE(GetUpdateRect(box, &dirty, FALSE));  // nothing to repaint
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 3u);
+    EXPECT_EQ(end, 5u);
+    pump();
+    EXPECT_EQ(changes, (std::vector<std::string>{"12:00:00", "12:00:00"}));
+
+    EXPECT_EQ(window.textBox("Box").setText("12:00:01"), kOk);
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, end);  // a new text: the selection goes
+    EXPECT_EQ(changes.back(), "12:00:01");
+}
+
 TEST_F(Win32Test, AControlOfAWindowGoneUnderItsHandlerReportsDisconnected) {
     setStatus = kOk;
     Win32Window& window = show(boxWindow);

@@ -20,7 +20,7 @@ RT_MANIFEST = pefile.RESOURCE_TYPE["RT_MANIFEST"]
 
 # DLLs every Windows has; the C++ runtime must be linked in, not imported.
 SYSTEM_DLLS = {
-    "kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "oleaut32.dll", "comctl32.dll",
+    "kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "oleaut32.dll", "comctl32.dll", "oleacc.dll",
     "shell32.dll", "advapi32.dll", "msvcrt.dll", "ucrtbase.dll", "windowscodecs.dll",
     "shcore.dll", "uxtheme.dll", "ntdll.dll", "comdlg32.dll", "shlwapi.dll", "version.dll",
 }

@@ -8,6 +8,8 @@
 //   credit   a click on the credit line shortens it; an About window built anew has it in full
 //   close    closing the clock window leaves the About window working; closing that ends it
 //   dllsearch  a DLL lying beside clock.exe is not loaded by name, only by its full path
+//   access   what MSAA reports: the fields' names, the hidden field invisible, the picture's
+//            description, the labels' captions
 // "probe desktop" only waits for the window system (Wine's desktop process) to be up.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
@@ -16,6 +18,7 @@
 #include <io.h>
 #include <windows.h>
 // After windows.h, which it needs.
+#include <oleacc.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -649,6 +652,83 @@ void dllSearchCase(const std::wstring& exe, Checks& checks) {
     checks.equal("exit status after closing the clock window", 0L, clock.exitStatus(5000));
 }
 
+// What MSAA reports for a control, read from this process as a screen reader reads it.
+struct Accessible {
+    bool found = false;
+    std::wstring name;
+    std::wstring description;
+    long state = 0;
+};
+
+Accessible accessibleOf(HWND control) {
+    Accessible seen;
+    IAccessible* object = nullptr;
+    // __uuidof: the import library's IID_IAccessible is oleacc.dll's exported data, which a
+    // reference without dllimport gets the address of the import thunk for.
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))) ||
+        !object) {
+        return seen;
+    }
+    seen.found = true;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (SUCCEEDED(object->get_accName(self, &text)) && text) seen.name = text;
+    SysFreeString(text);
+    text = nullptr;
+    if (SUCCEEDED(object->get_accDescription(self, &text)) && text) seen.description = text;
+    SysFreeString(text);
+    VARIANT state{};
+    if (SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4) seen.state = state.lVal;
+    object->Release();
+    return seen;
+}
+
+void accessCase(const std::wstring& exe, Checks& checks) {
+    waitForQuarterStart();
+    Clock clock;
+    if (!start(exe, clock, checks)) return;
+    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    if (!form1) return;
+    std::vector<std::wstring> names;
+    int invisible = 0;
+    for (HWND edit : controls(form1, L"Edit")) {  // top to bottom
+        const Accessible seen = accessibleOf(edit);
+        checks.equal("an accessible object for each field", true, seen.found);
+        if (!IsWindowVisible(edit)) {
+            invisible += (seen.state & STATE_SYSTEM_INVISIBLE) != 0;
+            continue;
+        }
+        names.push_back(seen.name);
+    }
+    checks.equal("the shown fields' names through MSAA, top to bottom", std::wstring(L"Date, Time"),
+                 joined(names));
+    checks.equal("the hidden field is invisible to MSAA", 1, invisible);
+
+    const HWND form2 = openAbout(clock, form1, menuOf(clock, form1, readerDll, checks), checks);
+    if (form2) {
+        std::vector<std::wstring> labels;
+        std::wstring picture = L"<none>";
+        for (HWND control : controls(form2, L"Static")) {
+            const Accessible seen = accessibleOf(control);
+            if (textOf(control).empty()) {
+                picture = seen.description;
+            } else {
+                labels.push_back(seen.name);
+            }
+        }
+        checks.equal("the picture's description through MSAA",
+                     std::wstring(L"Ноутбук, глобус и мобильный телефон"), picture);
+        checks.equal("the labels' names through MSAA", kCredit + L", " + kVersion, joined(labels));
+    }
+    closeThroughFrame(form1);
+    if (form2) closeThroughFrame(form2);
+    checks.equal("exit status after both windows closed", 0L, clock.exitStatus(5000));
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -658,7 +738,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wstring_view(argv[1]) == L"desktop") return GetDesktopWindow() ? 0 : 1;
     if (argc != 4) {
         std::printf(
-            "usage: probe CLOCK_EXE MENU_READER_DLL run|scaled|selfend|credit|close|dllsearch\n"
+            "usage: probe CLOCK_EXE MENU_READER_DLL\n"
+            "       run|scaled|selfend|credit|close|dllsearch|access\n"
             "       probe desktop\n");
         return 2;
     }
@@ -668,12 +749,14 @@ int wmain(int argc, wchar_t** argv) {
     becomeDpiAware();
     const std::map<std::wstring, void (*)(const std::wstring&, Checks&)> cases{
         {L"run", runCase},       {L"scaled", scaledCase}, {L"selfend", selfEndCase},
-        {L"credit", creditCase}, {L"close", closeCase},   {L"dllsearch", dllSearchCase}};
+        {L"credit", creditCase}, {L"close", closeCase},   {L"dllsearch", dllSearchCase},
+        {L"access", accessCase}};
     const auto found = cases.find(argv[3]);
     if (found == cases.end()) {
         std::printf("unknown case %s\n", utf8(argv[3]).c_str());
         return 2;
     }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // for the accessible objects
     Checks checks;
     found->second(argv[1], checks);
     return checks.finish();

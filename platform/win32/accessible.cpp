@@ -1,0 +1,209 @@
+// The standard accessible object of a control, as the system makes it, with the name and the
+// description that the definition gives in place of the system's guesses.
+#include "platform/win32/accessible.h"
+
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <string>
+
+#include "platform/win32/text.h"
+
+namespace platform::win32 {
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x4143;  // "AC"
+// Not IID_IAccessible: mingw-w64's import library has it as oleacc.dll's exported data, which a
+// reference without dllimport takes the import thunk's address for.
+const IID kIAccessible = __uuidof(IAccessible);
+
+struct Description {
+    std::wstring name;
+    std::wstring description;
+};
+
+bool isSelf(const VARIANT& child) {
+    return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
+}
+
+HRESULT answer(const std::wstring& text, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// Everything goes to the standard object except the name and description of the control
+// itself. Only IAccessible and what it derives from, and IOleWindow, are offered: anything
+// else of the standard object's would lose this object's identity.
+class DescribedAccessible final : public IAccessible, public IOleWindow {
+  public:
+    DescribedAccessible(IAccessible* standard, HWND hwnd, const Description& description)
+        : standard_(standard), hwnd_(hwnd), description_(description) {
+        standard_->AddRef();
+    }
+    DescribedAccessible(const DescribedAccessible&) = delete;
+    DescribedAccessible& operator=(const DescribedAccessible&) = delete;
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+        if (!out) return E_POINTER;
+        if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == kIAccessible) {
+            *out = static_cast<IAccessible*>(this);
+        } else if (id == __uuidof(IOleWindow)) {
+            *out = static_cast<IOleWindow*>(this);
+        } else {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return left;
+    }
+
+    // IOleWindow
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override {
+        if (!out) return E_POINTER;
+        *out = hwnd_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+    // IDispatch
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        return standard_->GetTypeInfoCount(count);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
+        return standard_->GetTypeInfo(index, locale, info);
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID id, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override {
+        return standard_->GetIDsOfNames(id, names, count, locale, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID id, LCID locale, WORD flags,
+                                     DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
+                                     UINT* argument) override {
+        return standard_->Invoke(member, id, locale, flags, parameters, result, exception,
+                                 argument);
+    }
+
+    // IAccessible: the two answers of our own
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+        if (isSelf(child) && !description_.name.empty()) return answer(description_.name, name);
+        return standard_->get_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
+        if (isSelf(child) && !description_.description.empty()) {
+            return answer(description_.description, description);
+        }
+        return standard_->get_accDescription(child, description);
+    }
+
+    // IAccessible: the standard object's
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+        return standard_->get_accParent(parent);
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+        return standard_->get_accChildCount(count);
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
+        return standard_->get_accChild(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+        return standard_->get_accValue(child, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        return standard_->get_accRole(child, role);
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+        return standard_->get_accState(child, state);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
+        return standard_->get_accHelp(child, help);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override {
+        return standard_->get_accHelpTopic(file, child, topic);
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
+        return standard_->get_accKeyboardShortcut(child, shortcut);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
+        return standard_->get_accFocus(focus);
+    }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
+        return standard_->get_accSelection(selection);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+        return standard_->get_accDefaultAction(child, action);
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+        return standard_->accSelect(flags, child);
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
+                                          VARIANT child) override {
+        return standard_->accLocation(left, top, width, height, child);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+        return standard_->accNavigate(direction, start, end);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long left, long top, VARIANT* child) override {
+        return standard_->accHitTest(left, top, child);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+        return standard_->accDoDefaultAction(child);
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
+        return standard_->put_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+        return standard_->put_accValue(child, value);
+    }
+
+  private:
+    ~DescribedAccessible() { standard_->Release(); }
+
+    IAccessible* standard_;
+    HWND hwnd_;
+    Description description_;
+    LONG references_ = 1;
+};
+
+LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR data) {
+    auto* description = reinterpret_cast<Description*>(data);
+    if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        IAccessible* standard = nullptr;
+        if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, kIAccessible,
+                                                reinterpret_cast<void**>(&standard)))) {
+            auto* described = new DescribedAccessible(standard, hwnd, *description);
+            standard->Release();
+            const LRESULT result =
+                LresultFromObject(kIAccessible, wParam, static_cast<IAccessible*>(described));
+            described->Release();
+            return result;
+        }
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, describedProcedure, kSubclassId);
+        delete description;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void describeControl(HWND control, const ControlDef& definition) {
+    if (definition.accessibleName.empty() && definition.accessibleDescription.empty()) return;
+    auto* description =
+        new Description{widen(definition.accessibleName), widen(definition.accessibleDescription)};
+    if (!SetWindowSubclass(control, describedProcedure, kSubclassId,
+                           reinterpret_cast<DWORD_PTR>(description))) {
+        delete description;
+    }
+}
+
+}  // namespace platform::win32
