@@ -1,9 +1,12 @@
-// probe.exe CLOCK_EXE MENU_READER_DLL CASE: starts clock.exe and looks at it from outside, as
-// another program sees its windows: captions, control texts, sizes, menu, and how it ends.
+// probe.exe CLOCK_EXE MENU_READER_DLL PICTURE_DIR CASE: starts clock.exe and looks at it from
+// outside, as another program sees its windows: captions, control texts, sizes, the pixels on
+// screen, menu, and how it ends. PICTURE_DIR holds about.jpg and about@2x.jpg.
 //
 // Cases:
-//   run      the clock window, its fields and menu; About twice gives one About window; Exit
+//   run      the clock window, its fields and menu; About twice gives one About window, its
+//            picture as drawn; Exit
 //   scaled   the same at 144 dpi (set for Wine in the registry while the clock starts)
+//   doubled  the same at 192 dpi, where the picture is the 2x rendering pixel for pixel
 //   selfend  left alone, the clock ends by itself at the next quarter minute, with status 0
 //   credit   a click on the credit line shortens it; an About window built anew has it in full
 //   close    closing the clock window leaves the About window working; closing that ends it
@@ -16,13 +19,16 @@
 // "N passed, N failed"; exits 1 if any check failed.
 #include <fcntl.h>
 #include <io.h>
+#include <wincodec.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <oleacc.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -36,7 +42,8 @@ namespace {
 const std::wstring kCredit = L"Программа часы создана Тальверином";
 const std::wstring kShortCredit = L"Программа часы";
 const std::wstring kVersion = L"Версия 1.1";
-std::wstring readerDll;  // menu_reader.dll, full path
+std::wstring readerDll;   // menu_reader.dll, full path
+std::wstring pictureDir;  // where about.jpg and about@2x.jpg are
 
 std::string utf8(std::wstring_view text) {
     if (text.empty()) return {};
@@ -183,6 +190,131 @@ void becomeDpiAware() {
     const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
     if (!setContext || !setContext(reinterpret_cast<HANDLE>(-4))) SetProcessDPIAware();
+}
+
+// An image as 32 bpp BGRA rows, top to bottom.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> bgra;
+};
+
+// Releases a COM interface when it goes.
+template <class T>
+struct Com {
+    T* p = nullptr;
+    Com() = default;
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+    ~Com() {
+        if (p) p->Release();
+    }
+    T* operator->() const { return p; }
+    T** put() { return &p; }
+};
+
+// An image file decoded with WIC, which is how clock.exe reads its pictures; empty on failure.
+Pixels decodeFile(const std::wstring& path) {
+    Com<IWICImagingFactory> factory;
+    HRESULT result =
+        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                         IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put()));
+    Com<IWICBitmapDecoder> decoder;
+    if (SUCCEEDED(result)) {
+        result = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                    WICDecodeMetadataCacheOnDemand, decoder.put());
+    }
+    Com<IWICBitmapFrameDecode> frame;
+    if (SUCCEEDED(result)) {
+        result = decoder->GetFrame(0, frame.put());
+    }
+    Com<IWICFormatConverter> converter;
+    if (SUCCEEDED(result)) {
+        result = factory->CreateFormatConverter(converter.put());
+    }
+    if (SUCCEEDED(result)) {
+        result =
+            converter->Initialize(frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                  nullptr, 0.0, WICBitmapPaletteTypeCustom);
+    }
+    UINT width = 0;
+    UINT height = 0;
+    if (SUCCEEDED(result)) result = converter->GetSize(&width, &height);
+    Pixels image;
+    if (FAILED(result) || width == 0 || height == 0 || width > 4096 || height > 4096) return image;
+    image.bgra.resize(std::size_t{width} * height);
+    if (FAILED(converter->CopyPixels(nullptr, width * 4, width * height * 4,
+                                     reinterpret_cast<BYTE*>(image.bgra.data())))) {
+        image.bgra.clear();
+        return image;
+    }
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    return image;
+}
+
+// What the screen shows in a window's client area, read back from the screen.
+Pixels onScreen(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    Pixels image;
+    if (client.right <= 0 || client.bottom <= 0) return image;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    const HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (memory && dib && bits) {
+        const HGDIOBJ previous = SelectObject(memory, dib);
+        if (BitBlt(memory, 0, 0, client.right, client.bottom, screen, origin.x, origin.y,
+                   SRCCOPY)) {
+            GdiFlush();
+            const auto* first = static_cast<const std::uint32_t*>(bits);
+            image.bgra.assign(first, first + std::size_t(client.right) * client.bottom);
+            image.width = client.right;
+            image.height = client.bottom;
+        }
+        SelectObject(memory, previous);
+    }
+    if (dib) DeleteObject(dib);
+    if (memory) DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return image;
+}
+
+// Every pixel doubled in both directions: what a 2x picture made from the 1x one looks like.
+Pixels doubled(const Pixels& image) {
+    Pixels out{image.width * 2, image.height * 2, {}};
+    out.bgra.resize(std::size_t(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            out.bgra[std::size_t(y) * out.width + x] =
+                image.bgra[std::size_t(y / 2) * image.width + x / 2];
+        }
+    }
+    return out;
+}
+
+// The largest difference of one colour channel between two images of one size, or 256.
+int largestDifference(const Pixels& a, const Pixels& b) {
+    if (a.bgra.empty() || a.width != b.width || a.height != b.height) return 256;
+    int largest = 0;
+    for (std::size_t i = 0; i < a.bgra.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int difference = std::abs(static_cast<int>((a.bgra[i] >> shift) & 0xFF) -
+                                            static_cast<int>((b.bgra[i] >> shift) & 0xFF));
+            largest = std::max(largest, difference);
+        }
+    }
+    return largest;
 }
 
 struct Clock {
@@ -429,6 +561,59 @@ void checkAboutWindow(HWND form2, const std::wstring& credit, UINT dpi, Checks& 
     checks.equal("About window has no owner", true, GetWindow(form2, GW_OWNER) == nullptr);
 }
 
+// The picture's box: the About window's one Static control without a text.
+HWND pictureBox(HWND form2) {
+    for (HWND box : controls(form2, L"Static")) {
+        if (textOf(box).empty()) return box;
+    }
+    return nullptr;
+}
+
+// The picture at its own size in logical pixels. At 96 and 192 dpi the screen shows, pixel for
+// pixel, the rendering made for that density; a small difference is left to the decoder.
+void checkPicture(HWND form2, UINT dpi, Checks& checks) {
+    constexpr int kTolerance = 8;
+    const std::string at = " at " + std::to_string(dpi) + " dpi";
+    const HWND box = pictureBox(form2);
+    const Pixels once = decodeFile(pictureDir + L"/about.jpg");
+    checks.equal("a picture box in the About window", true, box != nullptr);
+    checks.equal("about.jpg decoded", true, !once.bgra.empty());
+    if (!box || once.bgra.empty()) return;
+    RECT client{};
+    GetClientRect(box, &client);
+    checks.equal("picture width" + at,
+                 MulDiv(once.width, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
+                 static_cast<int>(client.right));
+    checks.equal("picture height" + at,
+                 MulDiv(once.height, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
+                 static_cast<int>(client.bottom));
+
+    const wchar_t* file = dpi == 96 ? L"about.jpg" : dpi == 192 ? L"about@2x.jpg" : nullptr;
+    if (!file) return;  // any other density resamples
+    const Pixels expected = dpi == 96 ? once : decodeFile(pictureDir + L"/" + file);
+    checks.equal(utf8(file) + " decoded", true, !expected.bgra.empty());
+    if (dpi == 192) {
+        // Or the comparison could not tell a sharp picture from a blown-up one.
+        const int blownUp = largestDifference(doubled(once), expected);
+        checks.expect("the 1x picture doubled, against about@2x.jpg", blownUp > kTolerance,
+                      "more than " + std::to_string(kTolerance) + " a channel apart",
+                      std::to_string(blownUp));
+    }
+    // Out of the way of other tests' windows, which open in the middle of the screen.
+    SetWindowPos(form2, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    int difference = 256;
+    // Drawn once the window has painted.
+    waitFor(
+        [&] {
+            difference = largestDifference(onScreen(box), expected);
+            return difference <= kTolerance;
+        },
+        3000);
+    checks.expect("picture on screen" + at + " against " + utf8(file) + ", largest difference",
+                  difference <= kTolerance, "at most " + std::to_string(kTolerance) + " a channel",
+                  std::to_string(difference));
+}
+
 HWND creditLabel(HWND form2) {
     for (HWND label : controls(form2, L"Static")) {
         if (textOf(label).starts_with(kShortCredit)) return label;
@@ -517,6 +702,7 @@ void runAt(const std::wstring& exe, Checks& checks, std::optional<DWORD> dpi) {
                  static_cast<int>(topWindows(clock.info.dwProcessId, L"About").size()));
     checks.equal("the second About shows the same window", true, first == second);
     if (first) checkAboutWindow(first, kCredit, expectedDpi, checks);
+    if (first) checkPicture(first, expectedDpi, checks);
     exitThroughMenu(clock, form1, menu, checks);
 }
 
@@ -525,6 +711,9 @@ void runCase(const std::wstring& exe, Checks& checks) {
 }
 void scaledCase(const std::wstring& exe, Checks& checks) {
     runAt(exe, checks, 144);
+}
+void doubledCase(const std::wstring& exe, Checks& checks) {
+    runAt(exe, checks, 192);
 }
 
 void selfEndCase(const std::wstring& exe, Checks& checks) {
@@ -736,27 +925,34 @@ int wmain(int argc, wchar_t** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     // Brings up Wine's desktop process, as any window would, and returns once it is there.
     if (argc == 2 && std::wstring_view(argv[1]) == L"desktop") return GetDesktopWindow() ? 0 : 1;
-    if (argc != 4) {
+    if (argc != 5) {
         std::printf(
-            "usage: probe CLOCK_EXE MENU_READER_DLL\n"
-            "       run|scaled|selfend|credit|close|dllsearch|access\n"
+            "usage: probe CLOCK_EXE MENU_READER_DLL PICTURE_DIR\n"
+            "       run|scaled|doubled|selfend|credit|close|dllsearch|access\n"
             "       probe desktop\n");
         return 2;
     }
     wchar_t full[MAX_PATH] = {};
     GetFullPathNameW(argv[2], MAX_PATH, full, nullptr);
     readerDll = full;
+    pictureDir = argv[3];
     becomeDpiAware();
+    // For WIC, which decodes the pictures, and the accessible objects.
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     const std::map<std::wstring, void (*)(const std::wstring&, Checks&)> cases{
-        {L"run", runCase},       {L"scaled", scaledCase}, {L"selfend", selfEndCase},
-        {L"credit", creditCase}, {L"close", closeCase},   {L"dllsearch", dllSearchCase},
+        {L"run", runCase},
+        {L"scaled", scaledCase},
+        {L"doubled", doubledCase},
+        {L"selfend", selfEndCase},
+        {L"credit", creditCase},
+        {L"close", closeCase},
+        {L"dllsearch", dllSearchCase},
         {L"access", accessCase}};
-    const auto found = cases.find(argv[3]);
+    const auto found = cases.find(argv[4]);
     if (found == cases.end()) {
-        std::printf("unknown case %s\n", utf8(argv[3]).c_str());
+        std::printf("unknown case %s\n", utf8(argv[4]).c_str());
         return 2;
     }
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // for the accessible objects
     Checks checks;
     found->second(argv[1], checks);
     return checks.finish();
