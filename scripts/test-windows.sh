@@ -34,11 +34,19 @@ wineserver -w
 
 # One server, one set of Wine's own processes and one desktop process for the whole run.
 # Started here, they hold none of CTest's output pipes, which would keep a test (or the test
-# discovery) waiting for them to end.
+# discovery) waiting for them to end. The probe keeps the desktop in use between the tests, so
+# that Wine does not close it and a test start another one.
 wineserver -p
-trap 'wineserver -k || true' EXIT
 "$wine" explorer.exe /desktop >/dev/null 2>&1 &
-"$wine" "$build/tests/win32/probe.exe" desktop >/dev/null 2>&1
+"$wine" "$build/tests/win32/probe.exe" desktop >"$build/desktop-up" 2>/dev/null &
+holder=$!
+trap 'kill "$holder" 2>/dev/null; wineserver -k || true' EXIT
+for ((tries = 0; tries < 600; tries++)); do
+    [ -s "$build/desktop-up" ] && break
+    kill -0 "$holder" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$build/desktop-up" ] || { echo "Wine's desktop did not come up"; exit 1; }
 
 jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4  # the program tests mostly wait for the clock

@@ -7,7 +7,8 @@
 //   selfend  left alone, the clock ends by itself at the next quarter minute, with status 0
 //   credit   a click on the credit line shortens it; an About window built anew has it in full
 //   close    closing the clock window leaves the About window working; closing that ends it
-// "probe desktop" only waits for the window system (Wine's desktop process) to be up.
+// "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
+// there and keeps it in use until it is ended.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
 // "N passed, N failed"; exits 1 if any check failed.
@@ -521,14 +522,17 @@ void scaledCase(const std::wstring& exe, Checks& checks) {
     runAt(exe, checks, 144);
 }
 
+// Nine seconds before a quarter minute: a start slowed down by a busy machine still shows the
+// mark's second. The wait goes on past the following mark, so that a missed mark still ends
+// the run and the check says when it ended.
 void selfEndCase(const std::wstring& exe, Checks& checks) {
-    waitForQuarterStart();
+    waitFor([] { return localNow().wSecond % 15 == 6; }, 16000);
     const SYSTEMTIME started = localNow();
     Clock clock;
     if (!start(exe, clock, checks)) return;
     // The next quarter minute after the start, in seconds since midnight.
     const int quarter = (secondsOf(started) / 15 + 1) * 15 % 86400;
-    const long status = clock.exitStatus(20000);
+    const long status = clock.exitStatus(30000);
     const SYSTEMTIME ended = localNow();
     checks.equal("exit status when left alone", 0L, status);
     const int late = (secondsOf(ended) - quarter + 86400) % 86400;
@@ -590,8 +594,14 @@ void closeCase(const std::wstring& exe, Checks& checks) {
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);  // UTF-8 as it is, lines ending in \n
     setvbuf(stdout, nullptr, _IONBF, 0);
-    // Brings up Wine's desktop process, as any window would, and returns once it is there.
-    if (argc == 2 && std::wstring_view(argv[1]) == L"desktop") return GetDesktopWindow() ? 0 : 1;
+    // Brings up Wine's desktop process, as any window would, and stays. Wine closes a desktop
+    // that no process has used for a moment; the next test would start a new desktop process,
+    // which holds that test's output open and so its end in CTest's eyes.
+    if (argc == 2 && std::wstring_view(argv[1]) == L"desktop") {
+        if (!GetDesktopWindow()) return 1;
+        std::printf("up\n");
+        Sleep(INFINITE);
+    }
     if (argc != 4) {
         std::printf(
             "usage: probe CLOCK_EXE MENU_READER_DLL run|scaled|selfend|credit|close\n"
