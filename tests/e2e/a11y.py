@@ -241,7 +241,7 @@ if __name__ == "__main__":
     if command == "dump":
         sys.exit(dump(sys.argv[2]))
     if command == "clock":
-        sys.exit(clock(int(sys.argv[2])))
+        sys.exit(clock(float(sys.argv[2])))
     if command == "describe":
         sys.exit(describe(sys.argv[2]))
     if command == "watch":

@@ -69,15 +69,16 @@ finish() {
 check "openbox manages the screen" yes "$(yes_no wait_until 10 [ -e "$work/openbox-ready" ])"
 check "the accessibility bus starts" yes "$(yes_no /usr/bin/python3 "$here/a11y.py" start)"
 
-# Starts the clock with its clock set back so that it reads second $1 of a minute: the run
-# lasts until the next quarter-minute mark, and the system clock less $offset is what it shows.
+# Starts the clock with its clock set back so that it reads second $1 of a minute exactly, at
+# its start: the run lasts until the next quarter-minute mark, and the system clock less
+# $offset seconds (with a fraction) is what it shows.
 start_clock() {
-    offset=$(( (10#$(date +%S) - $1 + 60) % 60 ))
+    offset=$(date +%s.%N | awk -v second="$1" '{ printf "%.3f", ($1 - second) % 60 }')
     TZ=$zone LD_PRELOAD=$libfaketime FAKETIME="-$offset" FAKETIME_DONT_FAKE_MONOTONIC=1 \
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$clock" 2>>"$work/clock.log" &
     pid=$!
 }
-clock_second() { echo $(( ($(date +%s) - offset) % 60 )); }
+clock_second() { date +%s.%N | awk -v offset="$offset" '{ print int(($1 - offset) % 60) }'; }
 reaped=
 running() { [ -z "$reaped" ] && kill -0 "$pid" 2>/dev/null; }
 stopped() { ! running; }
@@ -172,8 +173,9 @@ blue_share() {  # window id, role, name
 }
 press() { xdotool key --window "$form1" --clearmodifiers "$@"; }
 
-# The quarter-minute scenario starts close to the mark; the others have 14 s.
-start_clock "$([ "$scenario" = quarter ] && echo 10 || echo 1)"
+# Every scenario starts just after a mark and has 14 s before the next; the quarter-minute
+# scenario then waits for it.
+start_clock 1
 form1=$(window_id Form1)
 check "the clock window Form1 appears" yes "$(yes_no [ -n "$form1" ])"
 [ -n "$form1" ] || { finish; exit; }
@@ -266,10 +268,12 @@ quarter)
     check "the program still runs at second $(clock_second)" yes "$(yes_no running)"
     check "the About window is open before the mark" "1 yes" \
         "$(count About) $(yes_no [ "$(clock_second)" -lt 15 ])"
-    wait_end 10
+    # Past the following mark too, so that a missed mark shows as the one it ended at.
+    wait_end 30
     second=$(clock_second)
     check "at the quarter-minute mark the program ends itself with status 0" 0 "$status"
-    check "it ended at second 15 or just after (at $second)" yes "$(yes_no [ "$second" -ge 15 -a "$second" -le 16 ])"
+    check "it ends at the mark of second 15 (it ended at second $second)" 15 "$((second / 15 * 15))"
+    check "it ends at once there" yes "$(yes_no [ "$second" -le 17 ])"
     check "both windows are gone" 0 "$(managed_windows)"
     ;;
 names)

@@ -13,7 +13,8 @@
 //   dllsearch  a DLL lying beside clock.exe is not loaded by name, only by its full path
 //   access   what MSAA reports: the fields' names, the hidden field invisible, the picture's
 //            description, the labels' captions
-// "probe desktop" only waits for the window system (Wine's desktop process) to be up.
+// "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
+// there and keeps it in use until it is ended.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
 // "N passed, N failed"; exits 1 if any check failed.
@@ -716,14 +717,17 @@ void doubledCase(const std::wstring& exe, Checks& checks) {
     runAt(exe, checks, 192);
 }
 
+// Nine seconds before a quarter minute: a start slowed down by a busy machine still shows the
+// mark's second. The wait goes on past the following mark, so that a missed mark still ends
+// the run and the check says when it ended.
 void selfEndCase(const std::wstring& exe, Checks& checks) {
-    waitForQuarterStart();
+    waitFor([] { return localNow().wSecond % 15 == 6; }, 16000);
     const SYSTEMTIME started = localNow();
     Clock clock;
     if (!start(exe, clock, checks)) return;
     // The next quarter minute after the start, in seconds since midnight.
     const int quarter = (secondsOf(started) / 15 + 1) * 15 % 86400;
-    const long status = clock.exitStatus(20000);
+    const long status = clock.exitStatus(30000);
     const SYSTEMTIME ended = localNow();
     checks.equal("exit status when left alone", 0L, status);
     const int late = (secondsOf(ended) - quarter + 86400) % 86400;
@@ -923,8 +927,14 @@ void accessCase(const std::wstring& exe, Checks& checks) {
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);  // UTF-8 as it is, lines ending in \n
     setvbuf(stdout, nullptr, _IONBF, 0);
-    // Brings up Wine's desktop process, as any window would, and returns once it is there.
-    if (argc == 2 && std::wstring_view(argv[1]) == L"desktop") return GetDesktopWindow() ? 0 : 1;
+    // Brings up Wine's desktop process, as any window would, and stays. Wine closes a desktop
+    // that no process has used for a moment; the next test would start a new desktop process,
+    // which holds that test's output open and so its end in CTest's eyes.
+    if (argc == 2 && std::wstring_view(argv[1]) == L"desktop") {
+        if (!GetDesktopWindow()) return 1;
+        std::printf("up\n");
+        Sleep(INFINITE);
+    }
     if (argc != 5) {
         std::printf(
             "usage: probe CLOCK_EXE MENU_READER_DLL PICTURE_DIR\n"
