@@ -24,13 +24,15 @@ stages=(deps default sanitize windows)
 
 results=()
 failed=()
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for stage in "${stages[@]}"; do
     echo "=== stage $stage"
     start=$SECONDS
     (
         set -e
         "stage_$stage"
-    )
+    ) 2>&1 | tee -a "$log"
     status=$?
     took=$((SECONDS - start))
     if [ "$status" -eq 0 ]; then
@@ -43,8 +45,15 @@ done
 
 echo "=== stages"
 printf '%s\n' "${results[@]}"
+# CTest's counts over every stage, as one closing line.
+read -r total broken <<<"$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 \1/p' "$log" |
+    awk '{ t += $1; f += $2 } END { print t + 0, f + 0 }')"
 if [ ${#failed[@]} -gt 0 ]; then
     echo "${#failed[@]} of ${#stages[@]} stages failed: ${failed[*]} (${SECONDS} s in all)"
-    exit 1
+    status=1
+else
+    echo "all ${#stages[@]} stages passed (${SECONDS} s in all)"
+    status=0
 fi
-echo "all ${#stages[@]} stages passed (${SECONDS} s in all)"
+echo "tests: $((total - broken)) passed, $broken failed"
+exit $status
