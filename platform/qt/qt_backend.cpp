@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QSet>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <cmath>
@@ -175,10 +176,21 @@ class LabelAccessible final : public QAccessibleWidget, public QAccessibleTextIn
 };
 
 // A window's client area: a control the window hides is left out of what assistive technology
-// sees, as it is out of what the user sees.
+// sees, as it is out of what the user sees, and out of what it hears (below).
 class ClientArea final : public QWidget {
   public:
-    using QWidget::QWidget;
+    ClientArea(QWidget* parent, const WindowDef& definition) : QWidget(parent) {
+        for (const ControlDef& control : definition.controls) {
+            if (!control.visible) hidden_.insert(toQString(control.name));
+        }
+    }
+    // Whether this is one of the window's controls that its definition hides.
+    bool hides(const QWidget* control) const {
+        return control->parentWidget() == this && hidden_.contains(control->objectName());
+    }
+
+  private:
+    QSet<QString> hidden_;
 };
 
 class ClientAccessible final : public QAccessibleWidget {
@@ -207,6 +219,39 @@ class ClientAccessible final : public QAccessibleWidget {
         return children;
     }
 };
+
+// Whether the object is, or lies in, a control that its window hides.
+bool inHiddenControl(const QObject* object) {
+    for (const auto* widget = qobject_cast<const QWidget*>(object); widget && !widget->isWindow();
+         widget = widget->parentWidget()) {
+        if (const auto* client = dynamic_cast<const ClientArea*>(widget->parentWidget())) {
+            return client->hides(widget);
+        }
+    }
+    return false;
+}
+
+QAccessible::UpdateHandler nextUpdateHandler = nullptr;
+
+// Qt reports the changes of a hidden widget to assistive technology as of any other (a text set
+// on it, its caret), though the widget is in no tree that a screen reader walks: such events
+// stop here, before the platform's bridge. Qt calls this only while assistive technology is
+// active, for an event whose source has a valid interface.
+void passUnlessHidden(QAccessibleEvent* event) {
+    const QAccessibleInterface* source = event->accessibleInterface();
+    if (inHiddenControl(event->object()) || (source && inHiddenControl(source->object()))) return;
+    if (nextUpdateHandler) {
+        nextUpdateHandler(event);
+        return;
+    }
+    // A table's interface has already taken in this change before the handler ran; handing it
+    // on would apply it twice, and AT-SPI sends nothing for it.
+    if (event->type() == QAccessible::TableModelChanged) return;
+    // With no handler installed, Qt hands the event to the platform's bridge itself.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(passUnlessHidden);
+}
 
 QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
     if (auto* label = dynamic_cast<ClickableLabel*>(object)) return new LabelAccessible(label);
@@ -326,7 +371,7 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
     if (definition.menu.empty()) menuBar()->hide();
     if (QtBackend* backend = QtBackend::current()) menuBar()->setStyle(backend->menuBarStyle());
 
-    auto* client = new ClientArea(this);
+    auto* client = new ClientArea(this, definition);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
@@ -518,6 +563,11 @@ Status QtForm::show() {
 QtBackend::QtBackend() : menuBarStyle_(std::make_unique<MenuBarStyle>()) {
     initResources();
     QAccessible::installFactory(accessibleFor);
+    // Once for the program: a second backend finds it installed already.
+    if (const auto previous = QAccessible::installUpdateHandler(passUnlessHidden);
+        previous != passUnlessHidden) {
+        nextUpdateHandler = previous;
+    }
     installedBackend = this;
 }
 
