@@ -16,7 +16,6 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QScreen>
-#include <QSet>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <cmath>
@@ -180,17 +179,14 @@ class LabelAccessible final : public QAccessibleWidget, public QAccessibleTextIn
 class ClientArea final : public QWidget {
   public:
     ClientArea(QWidget* parent, const WindowDef& definition) : QWidget(parent) {
+        QStringList hidden;
         for (const ControlDef& control : definition.controls) {
-            if (!control.visible) hidden_.insert(toQString(control.name));
+            if (!control.visible) hidden << toQString(control.name);
         }
+        // A property, not a member: it outlasts this class while the children are destroyed.
+        setProperty(kHiddenControls, hidden);
     }
-    // Whether this is one of the window's controls that its definition hides.
-    bool hides(const QWidget* control) const {
-        return control->parentWidget() == this && hidden_.contains(control->objectName());
-    }
-
-  private:
-    QSet<QString> hidden_;
+    static constexpr const char* kHiddenControls = "hiddenControls";
 };
 
 class ClientAccessible final : public QAccessibleWidget {
@@ -224,8 +220,11 @@ class ClientAccessible final : public QAccessibleWidget {
 bool inHiddenControl(const QObject* object) {
     for (const auto* widget = qobject_cast<const QWidget*>(object); widget && !widget->isWindow();
          widget = widget->parentWidget()) {
-        if (const auto* client = dynamic_cast<const ClientArea*>(widget->parentWidget())) {
-            return client->hides(widget);
+        const QWidget* parent = widget->parentWidget();
+        if (!parent) break;
+        if (const QVariant hidden = parent->property(ClientArea::kHiddenControls);
+            hidden.isValid()) {
+            return hidden.toStringList().contains(widget->objectName());
         }
     }
     return false;
