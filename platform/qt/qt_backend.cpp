@@ -175,10 +175,18 @@ class LabelAccessible final : public QAccessibleWidget, public QAccessibleTextIn
 };
 
 // A window's client area: a control the window hides is left out of what assistive technology
-// sees, as it is out of what the user sees.
+// sees, as it is out of what the user sees, and out of what it hears (below).
 class ClientArea final : public QWidget {
   public:
-    using QWidget::QWidget;
+    ClientArea(QWidget* parent, const WindowDef& definition) : QWidget(parent) {
+        QStringList hidden;
+        for (const ControlDef& control : definition.controls) {
+            if (!control.visible) hidden << toQString(control.name);
+        }
+        // A property, not a member: it outlasts this class while the children are destroyed.
+        setProperty(kHiddenControls, hidden);
+    }
+    static constexpr const char* kHiddenControls = "hiddenControls";
 };
 
 class ClientAccessible final : public QAccessibleWidget {
@@ -207,6 +215,42 @@ class ClientAccessible final : public QAccessibleWidget {
         return children;
     }
 };
+
+// Whether the object is, or lies in, a control that its window hides.
+bool inHiddenControl(const QObject* object) {
+    for (const auto* widget = qobject_cast<const QWidget*>(object); widget && !widget->isWindow();
+         widget = widget->parentWidget()) {
+        const QWidget* parent = widget->parentWidget();
+        if (!parent) break;
+        if (const QVariant hidden = parent->property(ClientArea::kHiddenControls);
+            hidden.isValid()) {
+            return hidden.toStringList().contains(widget->objectName());
+        }
+    }
+    return false;
+}
+
+QAccessible::UpdateHandler nextUpdateHandler = nullptr;
+
+// Qt reports the changes of a hidden widget to assistive technology as of any other (a text set
+// on it, its caret), though the widget is in no tree that a screen reader walks: such events
+// stop here, before the platform's bridge. Qt calls this only while assistive technology is
+// active, for an event whose source has a valid interface.
+void passUnlessHidden(QAccessibleEvent* event) {
+    const QAccessibleInterface* source = event->accessibleInterface();
+    if (inHiddenControl(event->object()) || (source && inHiddenControl(source->object()))) return;
+    if (nextUpdateHandler) {
+        nextUpdateHandler(event);
+        return;
+    }
+    // A table's interface has already taken in this change before the handler ran; handing it
+    // on would apply it twice, and AT-SPI sends nothing for it.
+    if (event->type() == QAccessible::TableModelChanged) return;
+    // With no handler installed, Qt hands the event to the platform's bridge itself.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(passUnlessHidden);
+}
 
 QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
     if (auto* label = dynamic_cast<ClickableLabel*>(object)) return new LabelAccessible(label);
@@ -326,7 +370,7 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
     if (definition.menu.empty()) menuBar()->hide();
     if (QtBackend* backend = QtBackend::current()) menuBar()->setStyle(backend->menuBarStyle());
 
-    auto* client = new ClientArea(this);
+    auto* client = new ClientArea(this, definition);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
@@ -518,6 +562,11 @@ Status QtForm::show() {
 QtBackend::QtBackend() : menuBarStyle_(std::make_unique<MenuBarStyle>()) {
     initResources();
     QAccessible::installFactory(accessibleFor);
+    // Once for the program: a second backend finds it installed already.
+    if (const auto previous = QAccessible::installUpdateHandler(passUnlessHidden);
+        previous != passUnlessHidden) {
+        nextUpdateHandler = previous;
+    }
     installedBackend = this;
 }
 

@@ -15,7 +15,10 @@ reader does: the texts that Qt shows in its fields and labels, and where they ar
                            (showing, focused, selected), tab-separated
     a11y.py watch SECONDS  listens that long to the text-changed events of Form1's fields and
                            reads their texts every 20 ms; one line per field: name, insert
-                           events, delete events, changes of its text seen
+                           events, delete events, changes of its text seen; then a line
+                           "unoffered COUNT TYPES": the events of any kind (object, window,
+                           focus) whose source is no element of the clock's tree, and their
+                           types, comma-separated ("-" for none)
     a11y.py selection TITLE NAME   the selection of that text element, "start end", and its caret
     a11y.py act TITLE NAME ACTION  does that action of the element of that name
 """
@@ -177,9 +180,12 @@ def watch(seconds):
         print("no window Form1 on the accessibility bus", file=sys.stderr)
         return 1
     fields = [e for e in descendants(frame) if e.getRoleName() == "text"]
+    app = frame.getApplication()
+    offered = {app.path} | {e.path for e in descendants(app)}
     events = {}
     texts = {}
     changes = {}
+    unoffered = []
 
     def heard(event):
         try:
@@ -189,6 +195,16 @@ def watch(seconds):
         except Exception:  # the source went away meanwhile
             return
         events[key] = events.get(key, 0) + 1
+
+    def heard_any(event):
+        try:
+            if event.source.getApplication().name != "clock":
+                return
+            path = event.source.path
+        except Exception:  # the source went away meanwhile
+            return
+        if path not in offered:
+            unoffered.append(event.type)
 
     def read():
         for field in fields:
@@ -200,12 +216,14 @@ def watch(seconds):
 
     read()
     pyatspi.Registry.registerEventListener(heard, "object:text-changed")
+    pyatspi.Registry.registerEventListener(heard_any, "object", "window", "focus")
     GLib.timeout_add(20, read)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
     pyatspi.Registry.start()
     for field in fields:
         print(field.name, events.get((field.name, "insert"), 0),
               events.get((field.name, "delete"), 0), changes.get(field.name, 0))
+    print("unoffered", len(unoffered), ",".join(sorted(set(map(str, unoffered)))) or "-")
     return 0
 
 

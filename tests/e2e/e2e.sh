@@ -300,6 +300,10 @@ updates)
     check "over 4 s the time field changes at least 3 times" yes "$(yes_no [ "${time_changes:-0}" -ge 3 ])"
     check "and raises at most one insert and one delete per change (seen: $time_in, $time_out for $time_changes)" yes \
         "$(yes_no [ "${time_in:-99}" -ge 1 -a "${time_in:-99}" -le $((time_changes + 1)) -a "${time_out:-99}" -le $((time_changes + 1)) ])"
+    # The hidden field is set every tick and changes every second, as the time does.
+    read -r _ unoffered_count unoffered_types <<<"$(grep '^unoffered ' <<<"$watched")"
+    check "over 4 s no event at all comes from an element not offered, such as the hidden field" "0 -" \
+        "${unoffered_count:-?} ${unoffered_types:-?}"
 
     click Form1 text Date
     press End shift+Home

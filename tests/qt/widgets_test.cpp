@@ -476,6 +476,47 @@ TEST_F(Widgets, AssistiveTechnologyGetsTheFieldsByNameAndNotTheHiddenOne) {
     EXPECT_EQ(client->indexOfChild(accessible(form->findChild<QLineEdit*>("Text3"))), -1);
 }
 
+// Stands for the platform's bridge to assistive technology: what Qt's update handler hands on.
+std::vector<std::pair<QString, QAccessible::Event>> handedOn;
+
+void recordHandedOn(QAccessibleEvent* event) {
+    const QAccessibleInterface* source = event->accessibleInterface();
+    handedOn.emplace_back(source ? source->object()->objectName() : QString(), event->type());
+}
+
+TEST_F(Widgets, NoEventOfTheHiddenFieldReachesAssistiveTechnology) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    QWidget* form = startClock();
+    // While assistive technology listens, Qt calls the installed handler with each event; here
+    // none listens, so the test calls it as Qt would.
+    const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(handler);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler, recordHandedOn);
+
+    handedOn.clear();
+    for (const char* name : {"Text3", "Text2"}) {
+        auto* field = form->findChild<QLineEdit*>(name);
+        QAccessibleTextUpdateEvent text(field, 0, "10:20:16", "10:20:17");
+        QAccessibleTextCursorEvent caret(field, 8);
+        QAccessibleEvent renamed(field, QAccessible::NameChanged);
+        QAccessible::State disabled;
+        disabled.disabled = true;
+        QAccessibleStateChangeEvent state(field, disabled);
+        QAccessibleEvent focus(accessible(field), QAccessible::Focus);  // by interface, no object
+        for (QAccessibleEvent* event :
+             std::initializer_list<QAccessibleEvent*>{&text, &caret, &renamed, &state, &focus}) {
+            handler(event);
+        }
+    }
+    using testing::Pair;
+    EXPECT_THAT(handedOn, testing::ElementsAre(Pair("Text2", QAccessible::TextUpdated),
+                                               Pair("Text2", QAccessible::TextCaretMoved),
+                                               Pair("Text2", QAccessible::NameChanged),
+                                               Pair("Text2", QAccessible::StateChanged),
+                                               Pair("Text2", QAccessible::Focus)));
+}
+
 TEST_F(Widgets, AssistiveTechnologyReadsTheAboutWindowAndClicksTheCreditLine) {
     clock.push(2026, 12, 18, 10, 20, 16);
     chooseAbout(startClock());
@@ -657,5 +698,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
     testing::InitGoogleTest(&argc, argv);
+    // Before any backend, which hands on to it what it lets through.
+    QAccessible::installUpdateHandler(recordHandedOn);
     return RUN_ALL_TESTS();
 }
