@@ -4,8 +4,8 @@
 # frames' close command (wmctrl -c) closes its windows. What the windows show is read from
 # outside: texts through the accessibility bus (a11y.py), pixels from screenshots.
 #
-#   e2e.sh SCENARIO CLOCK    SCENARIO: window, about, frame-close, exit, quarter, names,
-#                            updates, about-access or keyboard
+#   e2e.sh SCENARIO CLOCK    SCENARIO: window, about, about-reopen, frame-close, exit, quarter,
+#                            names, updates, about-access, keyboard-f10 or keyboard-alt
 #
 # With CLOCK_SAVE_SCREENSHOTS=1, "window" and "about" also save docs/clock-window.png and
 # docs/about-window.png.
@@ -172,6 +172,19 @@ blue_share() {  # window id, role, name
         NR > 1 { n++; if ($5 - $3 > 80) blue++ } END { print n ? int(100 * blue / n) : 0 }'
 }
 press() { xdotool key --window "$form1" --clearmodifiers "$@"; }
+# Waits a while at most: a window that has gone never becomes active.
+activate_form1() {
+    timeout 5 xdotool windowactivate --sync "$form1" 2>/dev/null ||
+        timeout 5 xdotool windowfocus --sync "$form1" 2>/dev/null
+}
+# A slow machine can let the quarter-minute mark end the clock before a scenario's steps are
+# done: then it says so and stops, rather than wait on windows that are gone.
+still_running() {
+    running && return 0
+    check "the clock still runs after: $1 (it ended at the mark first)" yes no
+    finish
+    exit
+}
 
 # Every scenario starts just after a mark and has 14 s before the next; the quarter-minute
 # scenario then waits for it.
@@ -230,7 +243,13 @@ about)
     check "About again while it is open: still one About window" 1 "$(count About)"
     check "it is the same window" yes "$(yes_no same_window About "$about")"
     check "it keeps the shortened credit line" "$short_credit" "$(credit_line)"
-
+    check_before_mark "all of this happened"
+    ;;
+about-reopen)
+    # A run of its own, so that a slow machine still has the time before the mark for it.
+    open_about
+    click About label "$credit"
+    check "a click on the credit line shortens it" yes "$(yes_no wait_until 5 shows_credit "$short_credit")"
     wmctrl -i -c "$about"
     check "closing About through its frame closes it" yes "$(yes_no wait_until 5 none About)"
     check "Form1 stays" 1 "$(count Form1)"
@@ -329,32 +348,33 @@ about-access)
         "$(yes_no wait_until 5 shows_credit "$short_credit")"
     check_before_mark "all of this happened"
     ;;
-keyboard)
+keyboard-f10 | keyboard-alt)
+    # One key a run, so that each has the whole time before the mark.
+    key=${scenario#keyboard-}
+    [ "$key" = f10 ] && key=F10
     restart_clock_at 10:20:02
-    xdotool windowactivate --sync "$form1" 2>/dev/null || xdotool windowfocus --sync "$form1"
+    activate_form1
     check "no menu item is highlighted at first" "0 0" "$(blue_share "$form1" "menu item" Exit) $(blue_share "$form1" "menu item" About)"
-    for key in F10 alt; do
-        press "$key"
-        wait_until 2 [ "$(blue_share "$form1" "menu item" Exit)" -ge 30 ]
-        check "$key: Exit is highlighted, About is not" "yes 0" \
-            "$(yes_no [ "$(blue_share "$form1" "menu item" Exit)" -ge 30 ]) $(blue_share "$form1" "menu item" About)"
-        check "$key: assistive technology sees Exit active" yes \
-            "$(yes_no grep -q focused <<<"$(described Form1 "menu item" Exit 6)")"
-        press Right
-        wait_until 2 [ "$(blue_share "$form1" "menu item" About)" -ge 30 ]
-        check "$key, Right: About is highlighted, Exit is not" "yes 0" \
-            "$(yes_no [ "$(blue_share "$form1" "menu item" About)" -ge 30 ]) $(blue_share "$form1" "menu item" Exit)"
-        press Return
-        about=$(window_id About)
-        check "$key, Right, Return opens the About window" yes "$(yes_no [ -n "$about" ])"
-        check "$key: the menu bar is left, nothing highlighted" 0 "$(blue_share "$form1" "menu item" About)"
-        [ -n "$about" ] && wmctrl -i -c "$about" && wait_until 5 none About
-        xdotool windowactivate --sync "$form1" 2>/dev/null || xdotool windowfocus --sync "$form1"
-    done
+    press "$key"
+    wait_until 2 [ "$(blue_share "$form1" "menu item" Exit)" -ge 30 ]
+    check "$key: Exit is highlighted, About is not" "yes 0" \
+        "$(yes_no [ "$(blue_share "$form1" "menu item" Exit)" -ge 30 ]) $(blue_share "$form1" "menu item" About)"
+    check "$key: assistive technology sees Exit active" yes \
+        "$(yes_no grep -q focused <<<"$(described Form1 "menu item" Exit 6)")"
+    still_running "$key"
+    press Right
+    wait_until 2 [ "$(blue_share "$form1" "menu item" About)" -ge 30 ]
+    check "$key, Right: About is highlighted, Exit is not" "yes 0" \
+        "$(yes_no [ "$(blue_share "$form1" "menu item" About)" -ge 30 ]) $(blue_share "$form1" "menu item" Exit)"
+    still_running "$key, Right"
+    press Return
+    about=$(window_id About)
+    check "$key, Right, Return opens the About window" yes "$(yes_no [ -n "$about" ])"
+    check "$key: the menu bar is left, nothing highlighted" 0 "$(blue_share "$form1" "menu item" About)"
     check_before_mark "all of this happened"
     ;;
 *)
-    check "scenario is known" "window, about, frame-close, exit or quarter" "$scenario"
+    check "scenario is known" "one that tests/e2e/CMakeLists.txt lists" "$scenario"
     ;;
 esac
 
