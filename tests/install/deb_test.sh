@@ -22,9 +22,9 @@ mkdir "$work/clock"
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar -c --null -T - -f -) | tar -x -C "$work/clock" -f -
 check "the sources are copied" yes "$([ -x "$work/clock/debian/rules" ] && echo yes || echo no)"
-# Low priority, so that the tests running beside it keep their pace.
+# It runs alone (RUN_SERIAL), so it may take every core the run has.
 (cd "$work/clock" && env -u MAKEFLAGS -u MFLAGS DEB_BUILD_OPTIONS="parallel=$(nproc)" \
-    nice -n 10 dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1
+    dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1
 status=$?
 check "dpkg-buildpackage -us -uc -b succeeds" 0 "$status"
 [ "$status" = 0 ] || tail -n 40 "$work/build.log"

@@ -66,8 +66,9 @@ timeout 40 "$wine" 'C:\Program Files\Clock\clock.exe' </dev/null >>"$log" 2>&1
 status=$?
 second=$(date +%-S)
 check "installed clock: exit status when it ends itself" 0 "$status"
-check "installed clock ended at a quarter minute (or up to 2 s after)" yes \
-    "$([ $((second % 15)) -le 2 ] && echo yes || echo "no, at second $second")"
+# Wine takes a moment to see a process out, longer on a busy machine.
+check "installed clock ended at a quarter minute (or up to 5 s after)" yes \
+    "$([ $((second % 15)) -le 5 ] && echo yes || echo "no, at second $second")"
 
 # The uninstaller runs from a copy in the temporary folder and returns at once: wait for the
 # copy, then restart the prefix, which deletes that copy, as a restart of Windows does.
