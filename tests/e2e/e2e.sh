@@ -5,7 +5,8 @@
 # outside: texts through the accessibility bus (a11y.py), pixels from screenshots.
 #
 #   e2e.sh SCENARIO CLOCK    SCENARIO: window, about, about-reopen, frame-close, exit, quarter,
-#                            names, updates, about-access, keyboard-f10 or keyboard-alt
+#                            names, updates, selection, about-access, keyboard-f10 or
+#                            keyboard-alt
 #
 # With CLOCK_SAVE_SCREENSHOTS=1, "window" and "about" also save docs/clock-window.png and
 # docs/about-window.png.
@@ -323,7 +324,12 @@ updates)
     read -r _ unoffered_count unoffered_types <<<"$(grep '^unoffered ' <<<"$watched")"
     check "over 4 s no event at all comes from an element not offered, such as the hidden field" "0 -" \
         "${unoffered_count:-?} ${unoffered_types:-?}"
-
+    check_before_mark "all of this was seen"
+    ;;
+selection)
+    # A run of its own, so that a slow machine still has the time before the mark for it.
+    restart_clock_at 10:20:02
+    wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
     click Form1 text Date
     press End shift+Home
     check "End, Shift+Home select the whole date" "0 8" "$(/usr/bin/python3 "$here/a11y.py" selection Form1 Date | cut -d' ' -f1,2)"
