@@ -16,28 +16,47 @@ at_second() {  # second of the current minute, command...
 }
 
 now() { date +%s.%N; }
-# The quarter-minute mark that a run started at fake second $1 had reached when it ended, real
-# times $2 to $3: the fake clock runs on from its start with the real one. A second's grace, as
-# the fake clock starts a moment after the real one is read.
+# The fake second of a run started at fake second $1 at real time $2, at real time $3: the fake
+# clock runs on from its start with the real one.
+fake_second() { awk -v from="$1" -v start="$2" -v at="$3" 'BEGIN { printf "%.1f\n", from + at - start }'; }
+# The quarter-minute mark reached at fake second $1 (a second's grace, as the fake clock starts
+# a moment after the real one is read), and that second within its minute.
 mark_reached() {
-    awk -v from="$1" -v start="$2" -v end="$3" 'BEGIN {
-        second = from + end - start
-        printf "%02d %04.1f\n", int((second + 1) / 15) * 15 % 60, second % 60 }'
+    awk -v second="$1" 'BEGIN { printf "%02d %04.1f\n", int((second + 1) / 15) * 15 % 60, second % 60 }'
+}
+# The marks a clock whose window was first seen at fake second $1 may end at: the first one its
+# first tick can show, which comes a moment after the window (seen up to half a second late by
+# the search). A slow start past a mark's second leaves that mark to the next one.
+marks_due() {
+    awk -v seen="$1" 'BEGIN {
+        for (s = int(seen - 0.6); s <= int(seen) + 1; s++) {
+            m = s % 15 == 0 ? s : s - s % 15 + 15
+            due[m % 60] = 1
+        }
+        for (m in due) printf "%02d\n", m }' | sort -u | tr '\n' ' ' | sed 's/ $//'
 }
 
 # Starts the clock with its clock set to second $1 of the current minute, exactly, and waits for
-# its end, at most until past the mark after the one it is due at; prints its status, the mark
-# it ended at and its clock's second then.
+# its end, at most until past the mark after the one it is due at; prints its status, the fake
+# second at which its window was seen, the mark it ended at and its clock's second then.
 run_from_second() {
-    local start status
+    local start pid seen status
     start=$(now)
-    at_second "$1" timeout 28 "$clock" 2>/dev/null
+    at_second "$1" "$clock" 2>/dev/null &
+    pid=$!
+    ( sleep 28; kill "$pid" 2>/dev/null ) &
+    local watchdog=$!
+    timeout 28 xdotool search --sync --onlyvisible --pid "$pid" --name '^Form1$' >/dev/null 2>&1
+    seen=$(fake_second "$1" "$start" "$(now)")
+    wait "$pid"
     status=$?
-    echo "$status $(mark_reached "$1" "$start" "$(now)")"
+    kill "$watchdog" 2>/dev/null
+    echo "$status $seen $(mark_reached "$(fake_second "$1" "$start" "$(now)")")"
 }
 
-# Eight seconds before each mark, so that a start slowed down by a busy machine still shows the
-# mark's second; each on its own fake clock, all at once.
+# Eight seconds before each mark, each on its own fake clock, all at once. Whether it ends at
+# the mark it was started for depends on how fast it starts: a start slowed down past the mark
+# must end at the next one instead, and the check says which.
 cases=("07 15" "22 30" "37 45" "52 00")
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
@@ -49,10 +68,12 @@ done
 wait
 for case in "${cases[@]}"; do
     read -r second mark <<<"$case"
-    read -r got reached at <<<"$(cat "$results/$second")"
+    read -r got seen reached at <<<"$(cat "$results/$second")"
+    due=$(marks_due "$seen")
     check "started at second $second: ends with status 0" 0 "$got"
-    check "started at second $second: ends itself at the mark of second $mark (ended at $at)" \
-        "$mark" "$reached"
+    check "started at second $second, shown at $seen: ends itself at the first mark it shows ($due; ended at $at)" \
+        yes "$([[ " $due " == *" $reached "* ]] && echo yes || echo "no, at the mark of $reached")"
+    [ "$due" = "$mark" ] || echo "     (a slow start: the clock was shown only at second $seen)"
 done
 
 # Started at second 1, it would run 14 s; "Exit" ends it at once. Alone on the screen, so that
@@ -72,7 +93,7 @@ status=$?
 check "Exit ends the program with status 0" 0 $status
 [ "$status" = 0 ] || { echo "--- the clock's error output:"; cat "$errors"; }
 check "Exit ends it at once" yes "$([ $((SECONDS - start)) -le 2 ] && echo yes || echo no)"
-read -r reached at <<<"$(mark_reached 01 "$begun" "$(now)")"
+read -r reached at <<<"$(mark_reached "$(fake_second 01 "$begun" "$(now)")")"
 check "Exit ends it before the quarter-minute mark (at $at)" 00 "$reached"
 
 checks_summary
