@@ -717,26 +717,45 @@ void doubledCase(const std::wstring& exe, Checks& checks) {
     runAt(exe, checks, 192);
 }
 
-// Nine seconds before a quarter minute: a start slowed down by a busy machine still shows the
-// mark's second. The wait goes on past the following mark, so that a missed mark still ends
-// the run and the check says when it ended.
+// Nine seconds before a quarter minute, with a wait past the following mark, so that a missed
+// mark still ends the run. The mark it is due at is the first one that its first tick, which
+// comes after its window, can show: a start slowed down past a mark's second ends at the next.
 void selfEndCase(const std::wstring& exe, Checks& checks) {
     waitFor([] { return localNow().wSecond % 15 == 6; }, 16000);
-    const SYSTEMTIME started = localNow();
     Clock clock;
     if (!start(exe, clock, checks)) return;
-    // The next quarter minute after the start, in seconds since midnight.
-    const int quarter = (secondsOf(started) / 15 + 1) * 15 % 86400;
+    // However slow the start, up to the mark after the next.
+    HWND form1 = nullptr;
+    waitFor(
+        [&] {
+            const auto windows = topWindows(clock.info.dwProcessId, L"Form1");
+            form1 = windows.empty() ? nullptr : windows.front();
+            return form1 != nullptr || !clock.running();
+        },
+        25000);
+    checks.equal("its window is shown", true, form1 != nullptr);
+    const int shown = secondsOf(localNow());
+    // The first mark at or after the second it was shown in, in seconds since midnight.
+    const int quarter = (shown + 14) / 15 * 15 % 86400;
     const long status = clock.exitStatus(30000);
     const SYSTEMTIME ended = localNow();
     checks.equal("exit status when left alone", 0L, status);
-    const int late = (secondsOf(ended) - quarter + 86400) % 86400;
+    if (!form1) return;
+    const auto lateAfter = [&](int mark) { return (secondsOf(ended) - mark + 86400) % 86400; };
+    // Shown in a mark's own second, its first tick may already show the next one.
+    const bool onTime =
+        lateAfter(quarter) <= 2 || (shown % 15 == 0 && lateAfter((quarter + 15) % 86400) <= 2);
     SYSTEMTIME due{};
     due.wHour = static_cast<WORD>(quarter / 3600);
     due.wMinute = static_cast<WORD>(quarter / 60 % 60);
     due.wSecond = static_cast<WORD>(quarter % 60);
-    checks.expect("ended at the first quarter minute after the start", late <= 2,
-                  quoted(timeText(due)) + " or up to 2 s after", quoted(timeText(ended)));
+    SYSTEMTIME seen{};
+    seen.wHour = static_cast<WORD>(shown / 3600);
+    seen.wMinute = static_cast<WORD>(shown / 60 % 60);
+    seen.wSecond = static_cast<WORD>(shown % 60);
+    checks.expect(
+        "ended at the first quarter minute after its window was shown at " + quoted(timeText(seen)),
+        onTime, quoted(timeText(due)) + " or up to 2 s after", quoted(timeText(ended)));
 }
 
 void creditCase(const std::wstring& exe, Checks& checks) {
