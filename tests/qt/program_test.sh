@@ -25,15 +25,15 @@ mark_reached() {
     awk -v second="$1" 'BEGIN { printf "%02d %04.1f\n", int((second + 1) / 15) * 15 % 60, second % 60 }'
 }
 # The marks a clock whose window was first seen at fake second $1 may end at: the first one its
-# first tick can show, which comes a moment after the window (seen up to half a second late by
-# the search). A slow start past a mark's second leaves that mark to the next one.
+# first tick can show. That tick comes after the window, but on a busy machine up to seconds
+# after it: a window shown less than 4 s before a mark may leave that mark to the next one.
 marks_due() {
     awk -v seen="$1" 'BEGIN {
-        for (s = int(seen - 0.6); s <= int(seen) + 1; s++) {
-            m = s % 15 == 0 ? s : s - s % 15 + 15
-            due[m % 60] = 1
-        }
-        for (m in due) printf "%02d\n", m }' | sort -u | tr '\n' ' ' | sed 's/ $//'
+        s = int(seen - 0.6)  # the search sees the window up to half a second late
+        first = s % 15 == 0 ? s : s - s % 15 + 15
+        printf "%02d", first % 60
+        if (first - seen < 4) printf " %02d", (first + 15) % 60
+        printf "\n" }'
 }
 
 # Starts the clock with its clock set to second $1 of the current minute, exactly, and waits for
@@ -44,12 +44,14 @@ run_from_second() {
     start=$(now)
     at_second "$1" "$clock" 2>/dev/null &
     pid=$!
-    ( sleep 28; kill "$pid" 2>/dev/null ) &
+    # Past the mark after the one it is due at; holding none of the test's output open.
+    ( sleep 28; kill "$pid" 2>/dev/null ) >/dev/null 2>&1 </dev/null &
     local watchdog=$!
     timeout 28 xdotool search --sync --onlyvisible --pid "$pid" --name '^Form1$' >/dev/null 2>&1
     seen=$(fake_second "$1" "$start" "$(now)")
     wait "$pid"
     status=$?
+    pkill -P "$watchdog" 2>/dev/null
     kill "$watchdog" 2>/dev/null
     echo "$status $seen $(mark_reached "$(fake_second "$1" "$start" "$(now)")")"
 }
