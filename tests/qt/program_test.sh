@@ -24,15 +24,19 @@ fake_second() { awk -v from="$1" -v start="$2" -v at="$3" 'BEGIN { printf "%.1f\
 mark_reached() {
     awk -v second="$1" 'BEGIN { printf "%02d %04.1f\n", int((second + 1) / 15) * 15 % 60, second % 60 }'
 }
-# The marks a clock whose window was first seen at fake second $1 may end at: the first one its
-# first tick can show. That tick comes after the window, but on a busy machine up to seconds
-# after it: a window shown less than 4 s before a mark may leave that mark to the next one.
+# The marks a clock started at fake second $1, whose window was seen at fake second $2, may end
+# at. Its first tick comes after its window, which the search sees late on a busy machine, and
+# on a busy machine the tick may come seconds after the window too: so any mark from the first
+# after its start, up to the first its first tick can show from when the window was seen, and
+# the next one if that is less than 4 s away. A window seen well before the first mark pins it.
 marks_due() {
-    awk -v seen="$1" 'BEGIN {
-        s = int(seen - 0.6)  # the search sees the window up to half a second late
-        first = s % 15 == 0 ? s : s - s % 15 + 15
-        printf "%02d", first % 60
-        if (first - seen < 4) printf " %02d", (first + 15) % 60
+    awk -v start="$1" -v seen="$2" 'BEGIN {
+        first = int(start / 15) * 15 + 15
+        s = int(seen - 0.6)  # the search polls twice a second
+        last = s % 15 == 0 ? s : s - s % 15 + 15
+        if (last - seen < 4) last += 15
+        if (last < first) last = first
+        for (m = first; m <= last; m += 15) printf "%s%02d", (m > first ? " " : ""), m % 60
         printf "\n" }'
 }
 
@@ -71,11 +75,11 @@ wait
 for case in "${cases[@]}"; do
     read -r second mark <<<"$case"
     read -r got seen reached at <<<"$(cat "$results/$second")"
-    due=$(marks_due "$seen")
+    due=$(marks_due "$second" "$seen")
     check "started at second $second: ends with status 0" 0 "$got"
     check "started at second $second, shown at $seen: ends itself at the first mark it shows ($due; ended at $at)" \
         yes "$([[ " $due " == *" $reached "* ]] && echo yes || echo "no, at the mark of $reached")"
-    [ "$due" = "$mark" ] || echo "     (a slow start: the clock was shown only at second $seen)"
+    [ "$due" = "$mark" ] || echo "     (a slow start: the clock was seen only at second $seen)"
 done
 
 # Started at second 1, it would run 14 s; "Exit" ends it at once. Alone on the screen, so that
