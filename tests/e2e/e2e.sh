@@ -70,14 +70,21 @@ finish() {
 check "openbox manages the screen" yes "$(yes_no wait_until 10 [ -e "$work/openbox-ready" ])"
 check "the accessibility bus starts" yes "$(yes_no /usr/bin/python3 "$here/a11y.py" start)"
 
-# Starts the clock with its clock set back so that it reads second $1 of a minute exactly, at
-# its start: the run lasts until the next quarter-minute mark, and the system clock less
-# $offset seconds (with a fraction) is what it shows.
-start_clock() {
-    offset=$(date +%s.%N | awk -v second="$1" '{ printf "%.3f", ($1 - second) % 60 }')
-    TZ=$zone LD_PRELOAD=$libfaketime FAKETIME="-$offset" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$clock" 2>>"$work/clock.log" &
+# Starts the clock at the moment $1 (seconds since the epoch) and holds its clock there until its
+# window Form1 is shown; from then on it runs. However long the start takes, the run has all the
+# time from that moment to the next quarter-minute mark, and the system clock less $offset
+# seconds is what it shows.
+start_clock_at() {
+    TZ=$zone date -d "@$1" '+%F %T' >"$work/faketime"
+    TZ=$zone LD_PRELOAD=$libfaketime FAKETIME_TIMESTAMP_FILE=$work/faketime FAKETIME_NO_CACHE=1 \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+        "$clock" 2>>"$work/clock.log" &
     pid=$!
+    form1=$(window_id Form1 60)
+    offset=$(date +%s.%N | awk -v moment="$1" '{ printf "%.3f", $1 - moment }')
+    echo "-$offset" >"$work/faketime.new" && mv "$work/faketime.new" "$work/faketime"
+    check "the clock window Form1 appears at $(TZ=$zone date -d "@$1" +%T)" yes "$(yes_no [ -n "$form1" ])"
+    [ -n "$form1" ] || { finish; exit; }
 }
 clock_second() { date +%s.%N | awk -v offset="$offset" '{ print int(($1 - offset) % 60) }'; }
 reaped=
@@ -100,8 +107,8 @@ windows() {
 count() { windows "$1" | wc -l | tr -d ' '; }
 managed_windows() { wmctrl -l | wc -l | tr -d ' '; }
 none() { [ "$(count "$1")" = 0 ]; }
-window_id() {  # waits for a shown window of that title
-    timeout 10 xdotool search --sync --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null |
+window_id() {  # waits, 10 s or $2, for a shown window of that title
+    timeout "${2:-10}" xdotool search --sync --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null |
         head -n 1
 }
 same_window() { [ $(( $(windows "$1" | head -n 1) )) -eq $(( $2 )) ]; }
@@ -144,22 +151,6 @@ check_before_mark() {
     check "$1 (before the quarter-minute mark)" yes "$(yes_no [ "$(clock_second)" -lt 14 ])"
 }
 
-# For scenarios that must finish before the next mark: the clock started afresh at an exact
-# moment ($1, "HH:MM:SS" of a fixed day), from which faketime lets it run; clock_second goes on
-# working from $offset.
-restart_clock_at() {
-    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
-    wait_until 5 none Form1
-    local moment="2026-12-18 $1"
-    offset=$(( $(date +%s) - $(TZ=$zone date -d "$moment" +%s) ))
-    TZ=$zone LD_PRELOAD=$libfaketime FAKETIME="@$moment" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-        NO_FAKE_STAT=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$clock" 2>>"$work/clock.log" &
-    pid=$!
-    reaped=
-    form1=$(window_id Form1)
-    check "the clock window Form1 appears at $1" yes "$(yes_no [ -n "$form1" ])"
-    [ -n "$form1" ] || { finish; exit; }
-}
 describe() { /usr/bin/python3 "$here/a11y.py" describe "$1"; }
 # The field of window $1 with role $2 and name $3, as describe gives it: column $4.
 described() { describe "$1" | awk -F'\t' -v role="$2" -v name="$3" -v col="$4" '$1 == role && $2 == name { print $col; exit }'; }
@@ -187,12 +178,14 @@ still_running() {
     exit
 }
 
-# Every scenario starts just after a mark and has 14 s before the next; the quarter-minute
-# scenario then waits for it.
-start_clock 1
-form1=$(window_id Form1)
-check "the clock window Form1 appears" yes "$(yes_no [ -n "$form1" ])"
-[ -n "$form1" ] || { finish; exit; }
+# Every scenario has the 14 s from second 01 of a minute to the next mark; the quarter-minute
+# scenario then waits for it. Those that read the texts start at a moment of a fixed day.
+case $scenario in
+names | updates | selection | about-access | keyboard-*)
+    start_clock_at "$(TZ=$zone date -d '2026-12-18 10:20:01' +%s)" ;;
+*)
+    start_clock_at $(( $(date +%s) / 60 * 60 + 1 )) ;;
+esac
 
 case $scenario in
 window)
@@ -297,11 +290,10 @@ quarter)
     check "both windows are gone" 0 "$(managed_windows)"
     ;;
 names)
-    restart_clock_at 10:20:02
     wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
     check "assistive technology finds the date field by its name, Date" 18.12.26 "$(described Form1 text Date 4)"
     check "and the time field by its name, Time" yes \
-        "$(yes_no grep -q '^10:20:0[2-9]$' <<<"$(described Form1 text Time 4)")"
+        "$(yes_no grep -q '^10:20:0[1-9]$' <<<"$(described Form1 text Time 4)")"
     read -r _ date_y _ <<<"$(element Form1 text Date)"
     read -r _ time_y _ <<<"$(element Form1 text Time)"
     check "Date names the upper field, Time the lower" yes "$(yes_no [ "${date_y:-0}" -lt "${time_y:-0}" ])"
@@ -310,7 +302,6 @@ names)
     check_before_mark "all of this was read"
     ;;
 updates)
-    restart_clock_at 10:20:02
     wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
     watched=$(/usr/bin/python3 "$here/a11y.py" watch 4)
     read -r _ date_in date_out date_changes <<<"$(grep '^Date ' <<<"$watched")"
@@ -328,7 +319,6 @@ updates)
     ;;
 selection)
     # A run of its own, so that a slow machine still has the time before the mark for it.
-    restart_clock_at 10:20:02
     wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
     click Form1 text Date
     press End shift+Home
@@ -340,7 +330,6 @@ selection)
     check_before_mark "all of this was seen"
     ;;
 about-access)
-    restart_clock_at 10:20:02
     open_about
     check "the picture's description names what it shows" "Ноутбук, глобус и мобильный телефон" \
         "$(described About image "" 3)"
@@ -358,7 +347,6 @@ keyboard-f10 | keyboard-alt)
     # One key a run, so that each has the whole time before the mark.
     key=${scenario#keyboard-}
     [ "$key" = f10 ] && key=F10
-    restart_clock_at 10:20:02
     activate_form1
     check "no menu item is highlighted at first" "0 0" "$(blue_share "$form1" "menu item" Exit) $(blue_share "$form1" "menu item" About)"
     press "$key"
