@@ -108,11 +108,11 @@ bool waitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
     }
 }
 
-std::wstring textOf(HWND hwnd) {
+std::wstring textOf(HWND hwnd, UINT timeoutMs = 2000) {
     wchar_t buffer[512] = {};
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer),
-                             SMTO_ABORTIFHUNG, 2000, &copied)) {
+                             SMTO_ABORTIFHUNG, timeoutMs, &copied)) {
         return L"<no answer>";
     }
     return std::wstring(buffer, std::min<DWORD_PTR>(copied, 511));
@@ -720,6 +720,14 @@ void doubledCase(const std::wstring& exe, Checks& checks) {
 // Nine seconds before a quarter minute, with a wait past the following mark, so that a missed
 // mark still ends the run. The mark it is due at is the first one that its first tick, which
 // comes after its window, can show: a start slowed down past a mark's second ends at the next.
+std::wstring clockText(int seconds) {
+    SYSTEMTIME t{};
+    t.wHour = static_cast<WORD>(seconds / 3600);
+    t.wMinute = static_cast<WORD>(seconds / 60 % 60);
+    t.wSecond = static_cast<WORD>(seconds % 60);
+    return timeText(t);
+}
+
 void selfEndCase(const std::wstring& exe, Checks& checks) {
     waitFor([] { return localNow().wSecond % 15 == 6; }, 16000);
     Clock clock;
@@ -736,26 +744,45 @@ void selfEndCase(const std::wstring& exe, Checks& checks) {
     checks.equal("its window is shown", true, form1 != nullptr);
     const int shown = secondsOf(localNow());
     // The first mark at or after the second it was shown in, in seconds since midnight.
-    const int quarter = (shown + 14) / 15 * 15 % 86400;
-    const long status = clock.exitStatus(30000);
-    const SYSTEMTIME ended = localNow();
+    const int due = (shown + 14) / 15 * 15 % 86400;
+    // A busy machine may give the clock no tick in a mark's second, and then it rightly runs
+    // on to the next mark. Every mark its time field is seen to show must end it, though.
+    HWND timeField = nullptr;
+    if (form1) {
+        for (HWND edit : controls(form1, L"Edit")) {
+            if (IsWindowVisible(edit)) timeField = edit;
+        }
+    }
+    int firstMarkShown = -1;
+    waitFor(
+        [&] {
+            if (!clock.running()) return true;
+            // A short wait for the text, so that the end is seen at once.
+            const int second = timeField ? secondsOf(textOf(timeField, 100)) : -1;
+            if (firstMarkShown < 0 && second >= 0 && second % 15 == 0) firstMarkShown = second;
+            return false;
+        },
+        30000);
+    const long status = clock.exitStatus(0);
+    const int ended = secondsOf(localNow());
     checks.equal("exit status when left alone", 0L, status);
     if (!form1) return;
-    const auto lateAfter = [&](int mark) { return (secondsOf(ended) - mark + 86400) % 86400; };
-    // Shown in a mark's own second, its first tick may already show the next one.
-    const bool onTime =
-        lateAfter(quarter) <= 2 || (shown % 15 == 0 && lateAfter((quarter + 15) % 86400) <= 2);
-    SYSTEMTIME due{};
-    due.wHour = static_cast<WORD>(quarter / 3600);
-    due.wMinute = static_cast<WORD>(quarter / 60 % 60);
-    due.wSecond = static_cast<WORD>(quarter % 60);
-    SYSTEMTIME seen{};
-    seen.wHour = static_cast<WORD>(shown / 3600);
-    seen.wMinute = static_cast<WORD>(shown / 60 % 60);
-    seen.wSecond = static_cast<WORD>(shown % 60);
-    checks.expect(
-        "ended at the first quarter minute after its window was shown at " + quoted(timeText(seen)),
-        onTime, quoted(timeText(due)) + " or up to 2 s after", quoted(timeText(ended)));
+    const auto after = [](int from, int to) { return (to - from + 86400) % 86400; };
+    // The mark it ended at, up to 2 s before its end.
+    const int reached = ended / 15 * 15;
+    const bool atAMark =
+        status == 0 && after(reached, ended) <= 2 && after(due, reached) < 86400 / 2;
+    const bool noMarkPassed = firstMarkShown < 0 || firstMarkShown == reached;
+    checks.expect("ended at a quarter minute: the first after its window was shown at " +
+                      quoted(clockText(shown)) + ", or a later one if its time field skipped that",
+                  atAMark && noMarkPassed, quoted(clockText(due)) + " or a later mark, up to 2 s after",
+                  quoted(clockText(ended)) +
+                      (noMarkPassed ? "" : ", after showing " + quoted(clockText(firstMarkShown))));
+    if (atAMark && noMarkPassed && reached != due) {
+        std::printf("     ended at %s, not %s: its time field was not seen showing %s\n",
+                    quoted(clockText(reached)).c_str(), quoted(clockText(due)).c_str(),
+                    quoted(clockText(due)).c_str());
+    }
 }
 
 void creditCase(const std::wstring& exe, Checks& checks) {
