@@ -320,16 +320,16 @@ int largestDifference(const Pixels& a, const Pixels& b) {
 
 struct Clock {
     PROCESS_INFORMATION info{};
-    ~Clock() {
-        if (info.hProcess) {
-            if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
-                TerminateProcess(info.hProcess, 99);
-            }
-            CloseHandle(info.hProcess);
-            CloseHandle(info.hThread);
-        }
-    }
+    ~Clock() { stop(); }
     bool running() const { return WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT; }
+    void stop() {
+        if (!info.hProcess) return;
+        TerminateProcess(info.hProcess, 99);
+        WaitForSingleObject(info.hProcess, 5000);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+        info = {};
+    }
     // The exit status, or -1 if it is still running after the wait.
     long exitStatus(DWORD waitMs) const {
         if (WaitForSingleObject(info.hProcess, waitMs) != WAIT_OBJECT_0) return -1;
@@ -374,6 +374,33 @@ HWND waitForWindow(const Clock& clock, const std::wstring& caption, Checks& chec
     checks.expect("a window captioned " + quoted(caption), found != nullptr, "one on screen",
                   "none");
     return found;
+}
+
+// Starts the clock just after a quarter minute and waits for its window. A start so slow that
+// its window comes later than 5 s into the quarter leaves too little of it for a case's steps
+// before the mark ends the clock: such a start is made again, at most twice.
+HWND startForQuarter(const std::wstring& exe, Clock& clock, Checks& checks) {
+    for (int attempt = 1;; ++attempt) {
+        waitForQuarterStart();
+        if (!start(exe, clock, checks)) return nullptr;
+        HWND found = nullptr;
+        waitFor(
+            [&] {
+                const auto windows = topWindows(clock.info.dwProcessId, L"Form1");
+                found = windows.empty() ? nullptr : windows.front();
+                return found != nullptr || !clock.running();
+            },
+            25000);
+        const int intoQuarter = localNow().wSecond % 15;
+        if ((found && intoQuarter <= 5) || attempt == 3) {
+            checks.expect("a window captioned \"Form1\"", found != nullptr, "one on screen", "none");
+            return found;
+        }
+        std::printf("     the clock's window came %s: started again\n",
+                    found ? ("at second " + std::to_string(intoQuarter) + " of a quarter").c_str()
+                          : "not at all");
+        clock.stop();
+    }
 }
 
 struct Menu {
@@ -682,14 +709,12 @@ class SystemDpi {
 };
 
 void runAt(const std::wstring& exe, Checks& checks, std::optional<DWORD> dpi) {
-    waitForQuarterStart();
     Clock clock;
     HWND form1 = nullptr;
     {
         std::optional<SystemDpi> scaled;
         if (dpi) scaled.emplace(*dpi);
-        if (!start(exe, clock, checks)) return;
-        form1 = waitForWindow(clock, L"Form1", checks);
+        form1 = startForQuarter(exe, clock, checks);
     }
     if (!form1) return;
     const Menu menu = menuOf(clock, form1, readerDll, checks);
@@ -717,9 +742,6 @@ void doubledCase(const std::wstring& exe, Checks& checks) {
     runAt(exe, checks, 192);
 }
 
-// Nine seconds before a quarter minute, with a wait past the following mark, so that a missed
-// mark still ends the run. The mark it is due at is the first one that its first tick, which
-// comes after its window, can show: a start slowed down past a mark's second ends at the next.
 std::wstring clockText(int seconds) {
     SYSTEMTIME t{};
     t.wHour = static_cast<WORD>(seconds / 3600);
@@ -728,6 +750,9 @@ std::wstring clockText(int seconds) {
     return timeText(t);
 }
 
+// Nine seconds before a quarter minute, with a wait past the following mark, so that a missed
+// mark still ends the run. The mark it is due at is the first one that its first tick, which
+// comes after its window, can show: a start slowed down past a mark's second ends at the next.
 void selfEndCase(const std::wstring& exe, Checks& checks) {
     waitFor([] { return localNow().wSecond % 15 == 6; }, 16000);
     Clock clock;
@@ -786,10 +811,8 @@ void selfEndCase(const std::wstring& exe, Checks& checks) {
 }
 
 void creditCase(const std::wstring& exe, Checks& checks) {
-    waitForQuarterStart();
     Clock clock;
-    if (!start(exe, clock, checks)) return;
-    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    const HWND form1 = startForQuarter(exe, clock, checks);
     if (!form1) return;
     const Menu menu = menuOf(clock, form1, readerDll, checks);
     const HWND form2 = openAbout(clock, form1, menu, checks);
@@ -811,10 +834,8 @@ void creditCase(const std::wstring& exe, Checks& checks) {
 }
 
 void closeCase(const std::wstring& exe, Checks& checks) {
-    waitForQuarterStart();
     Clock clock;
-    if (!start(exe, clock, checks)) return;
-    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    const HWND form1 = startForQuarter(exe, clock, checks);
     if (!form1) return;
     const HWND form2 = openAbout(clock, form1, menuOf(clock, form1, readerDll, checks), checks);
     if (!form2) return;
@@ -876,10 +897,8 @@ void dllSearchCase(const std::wstring& exe, Checks& checks) {
                   "copied", "error " + std::to_string(GetLastError()));
     checks.expect("a DLL beside it", CopyFileW(readerDll.c_str(), planted.c_str(), FALSE) != FALSE,
                   "copied", "error " + std::to_string(GetLastError()));
-    waitForQuarterStart();
     Clock clock;
-    if (!start(copy, clock, checks)) return;
-    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    const HWND form1 = startForQuarter(copy, clock, checks);
     if (!form1) return;
     loadInto(clock, L"planted.dll");
     checks.equal("the DLL beside clock.exe loaded by its name alone", false,
@@ -927,10 +946,8 @@ Accessible accessibleOf(HWND control) {
 }
 
 void accessCase(const std::wstring& exe, Checks& checks) {
-    waitForQuarterStart();
     Clock clock;
-    if (!start(exe, clock, checks)) return;
-    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    const HWND form1 = startForQuarter(exe, clock, checks);
     if (!form1) return;
     std::vector<std::wstring> names;
     int invisible = 0;
