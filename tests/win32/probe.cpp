@@ -362,7 +362,8 @@ bool start(const std::wstring& exe, Clock& clock, Checks& checks) {
     return started;
 }
 
-HWND waitForWindow(const Clock& clock, const std::wstring& caption, Checks& checks) {
+// The clock's shown window of that caption, waited for until the clock ends or the time is up.
+HWND shownWindow(const Clock& clock, const std::wstring& caption, DWORD waitMs) {
     HWND found = nullptr;
     waitFor(
         [&] {
@@ -370,7 +371,12 @@ HWND waitForWindow(const Clock& clock, const std::wstring& caption, Checks& chec
             found = windows.empty() ? nullptr : windows.front();
             return found != nullptr || !clock.running();
         },
-        10000);
+        waitMs);
+    return found;
+}
+
+HWND waitForWindow(const Clock& clock, const std::wstring& caption, Checks& checks) {
+    const HWND found = shownWindow(clock, caption, 10000);
     checks.expect("a window captioned " + quoted(caption), found != nullptr, "one on screen",
                   "none");
     return found;
@@ -383,14 +389,7 @@ HWND startForQuarter(const std::wstring& exe, Clock& clock, Checks& checks) {
     for (int attempt = 1;; ++attempt) {
         waitForQuarterStart();
         if (!start(exe, clock, checks)) return nullptr;
-        HWND found = nullptr;
-        waitFor(
-            [&] {
-                const auto windows = topWindows(clock.info.dwProcessId, L"Form1");
-                found = windows.empty() ? nullptr : windows.front();
-                return found != nullptr || !clock.running();
-            },
-            25000);
+        const HWND found = shownWindow(clock, L"Form1", 25000);
         const int intoQuarter = localNow().wSecond % 15;
         if ((found && intoQuarter <= 5) || attempt == 3) {
             checks.expect("a window captioned \"Form1\"", found != nullptr, "one on screen", "none");
@@ -758,14 +757,7 @@ void selfEndCase(const std::wstring& exe, Checks& checks) {
     Clock clock;
     if (!start(exe, clock, checks)) return;
     // However slow the start, up to the mark after the next.
-    HWND form1 = nullptr;
-    waitFor(
-        [&] {
-            const auto windows = topWindows(clock.info.dwProcessId, L"Form1");
-            form1 = windows.empty() ? nullptr : windows.front();
-            return form1 != nullptr || !clock.running();
-        },
-        25000);
+    const HWND form1 = shownWindow(clock, L"Form1", 25000);
     checks.equal("its window is shown", true, form1 != nullptr);
     const int shown = secondsOf(localNow());
     // The first mark at or after the second it was shown in, in seconds since midnight.
