@@ -6,11 +6,9 @@ set -u
 build=$1
 app_id=$2
 version=$3
-work=$(mktemp -d /tmp/clock-install.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
+scratch_dir work install
 
-. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
-yes_no() { "$@" >"$work/last.log" 2>&1 && echo yes || { cat "$work/last.log"; echo no; }; }
 entry() { sed -n "s/^$2=//p" "$1" | head -n 1; }  # desktop entry file, key
 
 # --- cmake --install

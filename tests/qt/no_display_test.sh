@@ -3,9 +3,8 @@
 # (no abort, no core dump). With a platform the user chose, Qt's own words pass through.
 set -u
 clock=$(realpath "$1")
-. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
-work=$(mktemp -d /tmp/clock-no-display.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
+scratch_dir work no-display
 chmod 700 "$work"
 
 # An X display number with no server behind it.

@@ -6,10 +6,9 @@
 set -uo pipefail
 src=$1 version=$2 python=$3
 here=$(dirname "$0")
-. "$here/../checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
+scratch_dir work reproducible
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8
 # The packages' file times come from here; both builds are of the same commit.

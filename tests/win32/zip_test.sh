@@ -4,9 +4,8 @@
 # Usage: zip_test.sh ZIP CLOCK_EXE LICENSE VERSION
 set -uo pipefail
 zip=$1 built=$2 license=$3 version=$4
-. "$(dirname "$0")/../checks.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
+scratch_dir work zip
 
 check "zip's files, in order" "clock.exe LICENSE.txt README.txt" "$(unzip -Z1 "$zip" | xargs)"
 unzip -q "$zip" -d "$work"

@@ -1,0 +1,121 @@
+# The shell tests' kit: source it. Checks and their summary, waiting, scratch folders with their
+# clean-up, the held start of a program under libfaketime, and Wine with a fresh prefix.
+# Bash only; it sets no shell options of its own.
+
+# --- checks: call check for each, end with checks_summary
+passes=0
+failures=0
+check() {  # name, expected, actual
+    if [ "$2" = "$3" ]; then
+        passes=$((passes + 1)); echo "ok   $1"
+    else
+        failures=$((failures + 1)); echo "FAIL $1: expected '$2', got '$3'"
+    fi
+}
+# The closing line, and the status: failed if any check failed or none ran.
+checks_summary() {
+    echo "$passes passed, $failures failed"
+    [ "$failures" -eq 0 ] && [ "$passes" -gt 0 ]
+}
+# "yes" if the command succeeds; else what it printed, then "no", so that a failed check shows why.
+yes_no() {
+    local out
+    out=$("$@" 2>&1) && { echo yes; return; }
+    [ -z "$out" ] || echo "$out"
+    echo no
+}
+
+# --- waiting
+wait_until() {  # seconds (may have a fraction), command...: polls the command until it succeeds
+    local deadline
+    deadline=$(awk -v now="$(date +%s%N)" -v s="$1" 'BEGIN { printf "%d", now / 1e6 + s * 1000 }')
+    shift
+    until "$@"; do
+        [ "$(($(date +%s%N) / 1000000))" -ge "$deadline" ] && return 1
+        sleep 0.05
+    done
+}
+
+# --- clean-up: what at_exit is given runs when the script ends, the last given first
+kit_exit_commands=()
+at_exit() { kit_exit_commands=("$1" "${kit_exit_commands[@]}"); }
+kit_run_exit_commands() {
+    local command
+    for command in "${kit_exit_commands[@]}"; do eval "$command"; done
+}
+trap kit_run_exit_commands EXIT
+scratch_dir() {  # variable, name: a new folder, removed at the end, its path in the variable
+    local dir
+    dir=$(mktemp -d "/tmp/clock-$2.XXXXXX")
+    at_exit "rm -rf '$dir'"
+    printf -v "$1" '%s' "$dir"
+}
+
+# --- libfaketime and the held start
+libfaketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n 1)
+# A program started through held_start reads its wall clock from FILE: first the start moment,
+# standing still, however long the start takes; from held_release on it runs from that moment.
+# Only the wall clock is faked, and file times stay real, so that caches keep working.
+faked_env() {  # file: the environment (as env's arguments) of a program whose clock FILE holds
+    echo "LD_PRELOAD=$libfaketime FAKETIME_TIMESTAMP_FILE=$1 FAKETIME_NO_CACHE=1" \
+        "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1"
+}
+# Starts the command in the background with its clock held at the moment (seconds since the
+# epoch, a whole second), in the local time of this shell's TZ, which the command inherits.
+# Sets held_pid.
+held_start() {  # file, moment, command...
+    local file=$1 moment=$2
+    shift 2
+    date -d "@$moment" '+%F %T' >"$file"
+    echo "$moment" >"$file.moment"
+    # shellcheck disable=SC2046  # the environment is a list of words
+    env $(faked_env "$file") "$@" &
+    held_pid=$!
+}
+# From now on the held clock runs on from its start moment, at the real clock's pace.
+held_release() {  # file
+    local file=$1 offset
+    offset=$(awk -v now="$(date +%s.%N)" -v moment="$(cat "$file.moment")" \
+        'BEGIN { printf "%+.6f", moment - now }')
+    echo "$offset" >"$file.offset"
+    echo "$offset" >"$file.new" && mv "$file.new" "$file"
+}
+# The held clock's time now, in seconds since the epoch, to the millisecond.
+held_now() {  # file
+    awk -v now="$(date +%s.%N)" -v offset="$(cat "$1.offset" 2>/dev/null || echo x)" \
+        -v moment="$(cat "$1.moment")" \
+        'BEGIN { if (offset == "x") printf "%.3f", moment; else printf "%.3f", now + offset }'
+}
+# The first quarter-minute mark after a moment, in seconds since the epoch.
+next_mark() { echo $((($1 / 15 + 1) * 15)); }
+# A moment at second SS of the coming minute, at least a minute from now, so that no held
+# clock runs behind the real one.
+moment_at_second() {  # second
+    echo $((($(date +%s) / 60 + 1) * 60 + 10#$1))
+}
+# Checks that a run ended by itself at the mark, in that mark's own second of its held clock:
+# status 0, ended at or after the mark and before the second after it.
+check_end_at_mark() {  # what, mark, status, held clock's time at the end
+    local what=$1 mark=$2 status=$3 ended=$4 late
+    late=$(awk -v ended="$ended" -v mark="$mark" 'BEGIN { printf "%.3f", ended - mark }')
+    check "$what: ends with status 0" 0 "$status"
+    check "$what: ends at the mark of second $(date -d "@$mark" +%S) (its clock ${late} s past it)" yes \
+        "$(awk -v late="$late" 'BEGIN { print (late >= 0 && late < 1) ? "yes" : "no" }')"
+}
+
+# --- Wine
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+# A fresh Wine prefix of its own in a scratch folder, with no offers to install Mono or Gecko and
+# no menu entries for the host's desktop; Wine's processes end with the script, and hold none of
+# the caller's pipes while they live.
+fresh_wine_prefix() {
+    local dir
+    scratch_dir dir wine
+    export WINEPREFIX="$dir/prefix" WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config"
+    at_exit "wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1"
+    wineboot -i </dev/null >/dev/null 2>&1
+    wineserver -w
+}
