@@ -28,7 +28,7 @@ yes_no() {
 # --- waiting
 wait_until() {  # seconds (may have a fraction), command...: polls the command until it succeeds
     local deadline
-    deadline=$(awk -v now="$(date +%s%N)" -v s="$1" 'BEGIN { printf "%d", now / 1e6 + s * 1000 }')
+    deadline=$(awk -v now="$(date +%s%N)" -v s="$1" 'BEGIN { printf "%.0f", now / 1e6 + s * 1000 }')
     shift
     until "$@"; do
         [ "$(($(date +%s%N) / 1000000))" -ge "$deadline" ] && return 1
