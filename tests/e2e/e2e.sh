@@ -14,14 +14,7 @@ set -u
 scenario=$1
 clock=$2
 here=$(cd "$(dirname "$0")" && pwd)
-
-wait_until() {  # seconds, command...: polls the command until it succeeds
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.05
-    done
-}
+. "$here/../kit.sh"
 
 # Each run gets its own X server, session bus (and so accessibility bus) and home. Xvfb picks a
 # free display itself (-displayfd): parallel runs of xvfb-run -a can pick the same one.
@@ -48,10 +41,6 @@ credit="Программа часы создана Тальверином"
 short_credit="Программа часы"
 # Half an hour off UTC, so that a clock read in UTC, or in whole hours, shows.
 zone=CLK-5:30
-libfaketime=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n 1)
-
-. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
-yes_no() { "$@" && echo yes || echo no; }
 
 pid=
 # openbox runs its --startup command once it has taken over the screen.
@@ -70,23 +59,23 @@ finish() {
 check "openbox manages the screen" yes "$(yes_no wait_until 10 [ -e "$work/openbox-ready" ])"
 check "the accessibility bus starts" yes "$(yes_no /usr/bin/python3 "$here/a11y.py" start)"
 
-# Starts the clock at the moment $1 (seconds since the epoch) and holds its clock there until its
-# window Form1 is shown; from then on it runs. However long the start takes, the run has all the
-# time from that moment to the next quarter-minute mark, and the system clock less $offset
-# seconds is what it shows.
+# Starts the clock at the moment $1 (seconds since the epoch) with its clock held there until
+# its window Form1 is shown, however long the start takes.
 start_clock_at() {
-    TZ=$zone date -d "@$1" '+%F %T' >"$work/faketime"
-    TZ=$zone LD_PRELOAD=$libfaketime FAKETIME_TIMESTAMP_FILE=$work/faketime FAKETIME_NO_CACHE=1 \
-        FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-        "$clock" 2>>"$work/clock.log" &
-    pid=$!
+    TZ=$zone held_start "$work/faketime" "$1" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$clock" \
+        2>>"$work/clock.log"
+    pid=$held_pid
     form1=$(window_id Form1 60)
-    offset=$(date +%s.%N | awk -v moment="$1" '{ printf "%.3f", $1 - moment }')
-    echo "-$offset" >"$work/faketime.new" && mv "$work/faketime.new" "$work/faketime"
     check "the clock window Form1 appears at $(TZ=$zone date -d "@$1" +%T)" yes "$(yes_no [ -n "$form1" ])"
     [ -n "$form1" ] || { finish; exit; }
 }
-clock_second() { date +%s.%N | awk -v offset="$offset" '{ print int(($1 - offset) % 60) }'; }
+# From now on the clock runs on from its start moment: the system clock less $offset seconds
+# is what it shows.
+release_clock() {
+    held_release "$work/faketime"
+    offset=$(awk '{ printf "%.6f", -$1 }' "$work/faketime.offset")
+}
+clock_second() { held_now "$work/faketime" | awk '{ print int($1 % 60) }'; }
 reaped=
 running() { [ -z "$reaped" ] && kill -0 "$pid" 2>/dev/null; }
 stopped() { ! running; }
@@ -146,7 +135,7 @@ open_about() {
     check "About opens the About window" yes "$(yes_no [ -n "$about" ])"
     [ -n "$about" ] || { finish; exit; }
 }
-# Closing or Exit must act before the quarter-minute mark, or the program's own end hides theirs.
+# A scenario that lets the clock run must be done before the quarter-minute mark ends it.
 check_before_mark() {
     check "$1 (before the quarter-minute mark)" yes "$(yes_no [ "$(clock_second)" -lt 14 ])"
 }
@@ -169,22 +158,29 @@ activate_form1() {
     timeout 5 xdotool windowactivate --sync "$form1" 2>/dev/null ||
         timeout 5 xdotool windowfocus --sync "$form1" 2>/dev/null
 }
-# A slow machine can let the quarter-minute mark end the clock before a scenario's steps are
-# done: then it says so and stops, rather than wait on windows that are gone.
+# A clock that ends in the middle of a scenario stops it, rather than leave it waiting on
+# windows that are gone.
 still_running() {
     running && return 0
-    check "the clock still runs after: $1 (it ended at the mark first)" yes no
+    check "the clock still runs after: $1" yes no
     finish
     exit
 }
 
-# Every scenario has the 14 s from second 01 of a minute to the next mark; the quarter-minute
-# scenario then waits for it. Those that read the texts start at a moment of a fixed day.
+# Every scenario but the quarter-minute one starts at second 01 of a minute. Only those that watch the time pass let the
+# clock run, and have the 14 s to the next mark; the others keep it held at its start, so that
+# only what they do can end the program, however long their steps take. Those that read the
+# texts start at a moment of a fixed day.
 case $scenario in
 names | updates | selection | about-access | keyboard-*)
     start_clock_at "$(TZ=$zone date -d '2026-12-18 10:20:01' +%s)" ;;
+quarter)  # 3 s before the mark, on a clock held until About is open
+    start_clock_at $(( $(date +%s) / 60 * 60 + 12 )) ;;
 *)
     start_clock_at $(( $(date +%s) / 60 * 60 + 1 )) ;;
+esac
+case $scenario in
+window | updates | selection) release_clock ;;
 esac
 
 case $scenario in
@@ -237,7 +233,6 @@ about)
     check "About again while it is open: still one About window" 1 "$(count About)"
     check "it is the same window" yes "$(yes_no same_window About "$about")"
     check "it keeps the shortened credit line" "$short_credit" "$(credit_line)"
-    check_before_mark "all of this happened"
     ;;
 about-reopen)
     # A run of its own, so that a slow machine still has the time before the mark for it.
@@ -251,7 +246,6 @@ about-reopen)
     open_about
     check "About after closing it: one About window" 1 "$(count About)"
     check "it is built anew with the full credit line" "$credit" "$(credit_line)"
-    check_before_mark "all of this happened"
     ;;
 frame-close)
     open_about
@@ -261,45 +255,36 @@ frame-close)
     check "the program goes on" yes "$(yes_no running)"
     click About label "$credit"
     check "the About window still reacts to a click" yes "$(yes_no wait_until 5 shows_credit "$short_credit")"
-    check_before_mark "About is closed"
     wmctrl -i -c "$about"
     wait_end 5
     check "closing the About window then ends the program with status 0" 0 "$status"
-    check_before_mark "it ended"
     ;;
 exit)
     open_about
-    check_before_mark "Exit is clicked"
     click Form1 "menu item" Exit
     wait_end 5
     check "Exit with both windows open ends the program with status 0" 0 "$status"
-    check_before_mark "it ended"
     check "both windows are gone" 0 "$(managed_windows)"
     ;;
 quarter)
+    # About is opened on the held clock; then it runs the 3 s to the mark of second 15.
     open_about
-    check "the program still runs at second $(clock_second)" yes "$(yes_no running)"
-    check "the About window is open before the mark" "1 yes" \
-        "$(count About) $(yes_no [ "$(clock_second)" -lt 15 ])"
+    release_clock
     # Past the following mark too, so that a missed mark shows as the one it ended at.
     wait_end 30
-    second=$(clock_second)
-    check "at the quarter-minute mark the program ends itself with status 0" 0 "$status"
-    check "it ends at the mark of second 15 (it ended at second $second)" 15 "$((second / 15 * 15))"
-    check "it ends at once there" yes "$(yes_no [ "$second" -le 17 ])"
+    check_end_at_mark "left alone with the About window open" "$(next_mark "$(cat "$work/faketime.moment")")" \
+        "$status" "$(held_now "$work/faketime")"
     check "both windows are gone" 0 "$(managed_windows)"
     ;;
 names)
     wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
     check "assistive technology finds the date field by its name, Date" 18.12.26 "$(described Form1 text Date 4)"
-    check "and the time field by its name, Time" yes \
-        "$(yes_no grep -q '^10:20:0[1-9]$' <<<"$(described Form1 text Time 4)")"
+    check "and the time field by its name, Time" 10:20:01 "$(described Form1 text Time 4)"
     read -r _ date_y _ <<<"$(element Form1 text Date)"
     read -r _ time_y _ <<<"$(element Form1 text Time)"
     check "Date names the upper field, Time the lower" yes "$(yes_no [ "${date_y:-0}" -lt "${time_y:-0}" ])"
     check "the hidden field is not offered: two text fields in all" 2 \
         "$(describe Form1 | awk -F'\t' '$1 == "text"' | wc -l | tr -d ' ')"
-    check_before_mark "all of this was read"
     ;;
 updates)
     wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
@@ -341,7 +326,6 @@ about-access)
     /usr/bin/python3 "$here/a11y.py" act About "$credit" Press
     check "the action shortens the credit line, as the click does" yes \
         "$(yes_no wait_until 5 shows_credit "$short_credit")"
-    check_before_mark "all of this happened"
     ;;
 keyboard-f10 | keyboard-alt)
     # One key a run, so that each has the whole time before the mark.
@@ -365,7 +349,6 @@ keyboard-f10 | keyboard-alt)
     about=$(window_id About)
     check "$key, Right, Return opens the About window" yes "$(yes_no [ -n "$about" ])"
     check "$key: the menu bar is left, nothing highlighted" 0 "$(blue_share "$form1" "menu item" About)"
-    check_before_mark "all of this happened"
     ;;
 *)
     check "scenario is known" "one that tests/e2e/CMakeLists.txt lists" "$scenario"
