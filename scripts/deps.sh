@@ -18,7 +18,7 @@ test_packages=(
 )
 # Without what they recommend, which is hundreds of packages the tests never use:
 # devscripts for hardening-check, diffoscope-minimal to compare two builds of the package.
-lean_test_packages=(devscripts diffoscope-minimal)
+lean_test_packages=(devscripts diffoscope-minimal autopkgtest)
 
 packages=("${run_packages[@]}")
 lean_packages=()

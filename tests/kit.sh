@@ -36,6 +36,22 @@ wait_until() {  # seconds (may have a fraction), command...: polls the command u
     done
 }
 
+# Whether a child process of this shell has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# Waits at most that long for a child process of this shell to end, and sets end_status to its
+# exit status, or to "running" after ending it when it had not. Not in a subshell: only this
+# shell can wait for its child.
+wait_end() {  # pid, seconds
+    if wait_until "$2" ended "$1"; then
+        wait "$1"
+        end_status=$?
+    else
+        kill "$1" 2>/dev/null
+        wait "$1" 2>/dev/null
+        end_status=running
+    fi
+}
+
 # --- clean-up: what at_exit is given runs when the script ends, the last given first
 kit_exit_commands=()
 at_exit() { kit_exit_commands=("$1" "${kit_exit_commands[@]}"); }

@@ -78,15 +78,8 @@ release_clock() {
 clock_second() { held_now "$work/faketime" | awk '{ print int($1 % 60) }'; }
 reaped=
 running() { [ -z "$reaped" ] && kill -0 "$pid" 2>/dev/null; }
-stopped() { ! running; }
 # Waits at most $1 s for the program to end; sets status to its exit status, or "running".
-wait_end() {
-    if wait_until "$1" stopped; then
-        wait "$pid"; status=$?; reaped=yes
-    else
-        status=running
-    fi
-}
+program_end() { wait_end "$pid" "$1"; status=$end_status; reaped=yes; }
 
 # The program's shown windows of that title, as the window manager lists them.
 windows() {
@@ -256,13 +249,13 @@ frame-close)
     click About label "$credit"
     check "the About window still reacts to a click" yes "$(yes_no wait_until 5 shows_credit "$short_credit")"
     wmctrl -i -c "$about"
-    wait_end 5
+    program_end 5
     check "closing the About window then ends the program with status 0" 0 "$status"
     ;;
 exit)
     open_about
     click Form1 "menu item" Exit
-    wait_end 5
+    program_end 5
     check "Exit with both windows open ends the program with status 0" 0 "$status"
     check "both windows are gone" 0 "$(managed_windows)"
     ;;
@@ -271,7 +264,7 @@ quarter)
     open_about
     release_clock
     # Past the following mark too, so that a missed mark shows as the one it ended at.
-    wait_end 30
+    program_end 30
     check_end_at_mark "left alone with the About window open" "$(next_mark "$(cat "$work/faketime.moment")")" \
         "$status" "$(held_now "$work/faketime")"
     check "both windows are gone" 0 "$(managed_windows)"

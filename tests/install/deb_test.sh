@@ -2,18 +2,16 @@
 # The Debian package as debian/ builds it: dpkg-buildpackage on a copy of the checkout's
 # sources in a scratch folder (so the checkout stays clean and the packages land in the
 # scratch folder), then Debian's checker, the hardening, the files, the dependencies, and the
-# packed program run from the unpacked package. Nothing is installed on this machine.
+# package's own test (debian/tests), run by autopkgtest on this machine, which installs the
+# package for it; it is removed again afterwards, with whatever came with it.
 #   deb_test.sh SOURCE_DIR APP_ID VERSION
 set -u
 source_dir=$1
 app_id=$2
 version=$3
 arch=$(dpkg --print-architecture)
-work=$(mktemp -d /tmp/clock-deb.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-
-. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
-yes_no() { "$@" >"$work/last.log" 2>&1 && echo yes || { cat "$work/last.log"; echo no; }; }
+. "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
+scratch_dir work deb
 
 # --- the build, from the files git knows of (with their edits, and new ones not ignored)
 status_before=$(git -C "$source_dir" status --porcelain 2>&1)
@@ -115,24 +113,27 @@ done
 check "the packed program looks for no libraries in a build folder" "" \
     "$(objdump -p "$program" | grep -E 'R(UN)?PATH')"
 
-# --- the packed program, run. Its clock is set to 5 s before the mark of second 15, with a
-# limit past the next mark: a start too slow for the first mark still ends by itself at 30.
-libfaketime=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n 1)
-fake_start="2026-12-18 12:00:10"
-faked() {
-    LD_PRELOAD=$libfaketime FAKETIME="@$fake_start" NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
-        TZ=UTC "$@"
-}
-check "the fake clock starts at $fake_start" "$fake_start" "$(faked date '+%Y-%m-%d %H:%M:%S')"
-started=$(date +%s%N)
-QT_QPA_PLATFORM=offscreen faked timeout 25 "$program" 2>"$work/run.log"
-status=$?
-ran=$((($(date +%s%N) - started) / 1000000))
-mark=$(((10 + ran / 1000) / 15 * 15))  # the last quarter-minute mark its clock passed
-check "the packed program ends itself with status 0 (at second $mark, after $ran ms)" 0 "$status"
-[ "$status" = 0 ] || cat "$work/run.log"
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" 2>"$work/run.log"
-check "with no display, the packed program exits with status 1 and one line" "1 1" \
-    "$? $(wc -l <"$work/run.log")"
+# --- the package's own test, on its installed program. One such run on the machine at a time:
+# each installs and removes the same package.
+packages() { dpkg-query -W -f '${Package}:${Architecture} ${Version} ${db:Status-Abbrev}\n' | sort; }
+(
+    flock 9
+    packages >"$work/packages.before"
+    autopkgtest --no-built-binaries "$deb" "$work/clock" -- null >"$work/autopkgtest.log" 2>&1
+    echo $? >"$work/autopkgtest.status"
+    # What the test installed goes again, the package and what it brought along.
+    mapfile -t added < <(packages | cut -d' ' -f1 | comm -13 <(cut -d' ' -f1 "$work/packages.before") -)
+    [ ${#added[@]} -eq 0 ] ||
+        DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "${added[@]}" >"$work/purge.log" 2>&1
+    packages >"$work/packages.after"
+) 9>/tmp/clock-deb-test.lock
+check "autopkgtest runs the package's own test on the installed package, and it passes" 0 \
+    "$(cat "$work/autopkgtest.status")"
+sed -n '/^ok \|^FAIL /p; /passed, [0-9]* failed$/p' "$work/autopkgtest.log" | sed 's/^/     /'
+[ "$(cat "$work/autopkgtest.status")" = 0 ] || tail -n 40 "$work/autopkgtest.log"
+check "the package's test ran the installed program and found it ending at its mark" yes \
+    "$(grep -q '^ok   left alone: ends at the mark of second 15' "$work/autopkgtest.log" && echo yes || echo no)"
+check "afterwards the machine's packages are as before" "" \
+    "$(diff "$work/packages.before" "$work/packages.after")"
 
 checks_summary

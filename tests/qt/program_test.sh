@@ -11,7 +11,6 @@ scratch_dir work program
 shown() {  # pid: waits for its window Form1, however long the start takes
     timeout 60 xdotool search --sync --onlyvisible --pid "$1" --name '^Form1$' >/dev/null 2>&1
 }
-ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # Started at second $1 of a minute; prints its status, its clock's time at its end and its start
 # moment. It is waited for until past the mark after the one it is due at (30 s of its clock),
@@ -22,14 +21,8 @@ run_from_second() {
     held_start "$file" "$moment" "$clock" 2>"$file.log"
     shown "$held_pid" || { kill "$held_pid"; echo "no-window"; return; }
     held_release "$file"
-    wait_until 30 ended "$held_pid"
-    if ended "$held_pid"; then
-        wait "$held_pid"
-        status=$?
-    else
-        status=running
-        kill "$held_pid"
-    fi
+    wait_end "$held_pid" 30
+    status=$end_status
     echo "$status $(held_now "$file") $moment"
 }
 
@@ -55,10 +48,8 @@ pid=$held_pid
 window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Form1$' | head -n 1)
 check "the clock window appears" yes "$([ -n "$window" ] && echo yes || echo no)"
 [ -n "$window" ] && xdotool mousemove --window "$window" 12 8 click 1  # the first item, "Exit"
-wait_until 60 ended "$pid"
-ended "$pid" || kill "$pid"
-wait "$pid"
-status=$?
+wait_end "$pid" 60
+status=$end_status
 check "Exit ends the program with status 0" 0 "$status"
 [ "$status" = 0 ] || { echo "--- the clock's error output:"; cat "$work/exit.log"; }
 
