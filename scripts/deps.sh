@@ -17,7 +17,8 @@ test_packages=(
     debhelper lintian man-db bsdextrautils binutils
 )
 # Without what they recommend, which is hundreds of packages the tests never use:
-# devscripts for hardening-check, diffoscope-minimal to compare two builds of the package.
+# devscripts for hardening-check, diffoscope-minimal to compare two builds of the package,
+# autopkgtest to run the package's own test.
 lean_test_packages=(devscripts diffoscope-minimal autopkgtest)
 
 packages=("${run_packages[@]}")
