@@ -109,14 +109,14 @@ next_mark() { echo $((($1 / 15 + 1) * 15)); }
 moment_at_second() {  # second
     echo $((($(date +%s) / 60 + 1) * 60 + 10#$1))
 }
-# Checks that a run ended by itself at the mark, in that mark's own second of its held clock:
-# status 0, ended at or after the mark and before the second after it.
+# Checks that a run ended by itself at the mark, in that mark's own second of its clock: the
+# second it ended in is the mark's, of the same minute.
 check_end_at_mark() {  # what, mark, status, held clock's time at the end
-    local what=$1 mark=$2 status=$3 ended=$4 late
-    late=$(awk -v ended="$ended" -v mark="$mark" 'BEGIN { printf "%.3f", ended - mark }')
+    local what=$1 mark=$2 status=$3 ended=$4
     check "$what: ends with status 0" 0 "$status"
-    check "$what: ends at the mark of second $(date -d "@$mark" +%S) (its clock ${late} s past it)" yes \
-        "$(awk -v late="$late" 'BEGIN { print (late >= 0 && late < 1) ? "yes" : "no" }')"
+    check "$what: ends at its mark, in that second of its clock ($(awk -v e="$ended" -v m="$mark" \
+        'BEGIN { printf "%+.3f", e - m }') s from the mark)" "$(date -d "@$mark" +%T)" \
+        "$(date -d "@${ended%.*}" +%T)"
 }
 
 # --- Wine
