@@ -20,7 +20,7 @@ mkdir "$work/clock"
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar -c --null -T - -f -) | tar -x -C "$work/clock" -f -
 check "the sources are copied" yes "$([ -x "$work/clock/debian/rules" ] && echo yes || echo no)"
-# It runs alone (RUN_SERIAL), so it may take every core the run has.
+# As many jobs as the run has cores: it is the longest test, and the others mostly wait.
 (cd "$work/clock" && env -u MAKEFLAGS -u MFLAGS DEB_BUILD_OPTIONS="parallel=$(nproc)" \
     dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1
 status=$?
@@ -132,7 +132,7 @@ check "autopkgtest runs the package's own test on the installed package, and it 
 sed -n '/^ok \|^FAIL /p; /passed, [0-9]* failed$/p' "$work/autopkgtest.log" | sed 's/^/     /'
 [ "$(cat "$work/autopkgtest.status")" = 0 ] || tail -n 40 "$work/autopkgtest.log"
 check "the package's test ran the installed program and found it ending at its mark" yes \
-    "$(grep -q '^ok   left alone: ends at the mark of second 15' "$work/autopkgtest.log" && echo yes || echo no)"
+    "$(grep -q '^ok   left alone: ends at its mark' "$work/autopkgtest.log" && echo yes || echo no)"
 check "afterwards the machine's packages are as before" "" \
     "$(diff "$work/packages.before" "$work/packages.after")"
 
