@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The installed program, as its package's own test runs it on an X server: started 8 s before a
+# The installed program, as its package's own test runs it on an X server: started 3 s before a
 # quarter-minute mark on a clock held until its window is shown, it ends itself at that mark with
 # status 0; with no display it says so in one line and exits with status 1; its manual page
 # renders. Run under xvfb-run.
@@ -11,7 +11,7 @@ manual=${2:-clock}
 . "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
 scratch_dir work installed
 
-moment=$(moment_at_second 07)
+moment=$(moment_at_second 12)
 held_start "$work/clock" "$moment" "$program" 2>"$work/run.log"
 window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$held_pid" --name '^Form1$' | head -n 1)
 check "its window Form1 is shown" yes "$([ -n "$window" ] && echo yes || echo no)"
