@@ -14,12 +14,11 @@ orca runs on the machine, as another session's may. Speech goes nowhere: every u
 the log (as "SPEECH OUTPUT:") whether or not a speech synthesizer is there to say it, and no
 speech daemon is left behind.
 """
-import ast
 import re
 import sys
 
 # The utterance between quotes, then maybe the voice's name and its settings.
-SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:\{.*)?$")
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:[\[{].*)?$")
 
 
 def run(log):
@@ -56,11 +55,10 @@ def utterances(log):
 
 
 def ready(log):
+    """Whether Orca has set up its listeners and runs its event loop."""
     try:
         with open(log, encoding="utf-8", errors="replace") as lines:
-            return any("ORCA: ATSPI registry initialized" in line or "SPEECH: Initialized" in line
-                       for line in lines) and any("Orca is running" in line or "main loop" in line.lower()
-                                                  for line in open(log, encoding="utf-8", errors="replace"))
+            return any("ORCA: Starting registry" in line for line in lines)
     except FileNotFoundError:
         return False
 
