@@ -46,6 +46,8 @@ constexpr WindowDef definition{
     .clientWidth = 4440,
     .clientHeight = 2310,
     .startPosition = StartPosition::WindowsDefault,
+    // Nothing in it takes input: a screen reader reads out what it shows when it opens.
+    .role = WindowRole::Dialog,
     .background = windowColour,
     .icon = "grid",
     .controls = controls,

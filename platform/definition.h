@@ -77,12 +77,17 @@ struct Binding {
 
 enum class StartPosition { CenterScreen, WindowsDefault };
 
+// What assistive technology is told a window is: a frame to work in, or a dialog that only tells
+// the user something, whose labels and pictures are read out as its description when it opens.
+enum class WindowRole { Frame, Dialog };
+
 struct WindowDef {
     std::string_view name;
     std::string_view caption;
     int clientWidth = 0;  // twips, below the menu bar
     int clientHeight = 0;
     StartPosition startPosition = StartPosition::WindowsDefault;
+    WindowRole role = WindowRole::Frame;
     Color background{};
     std::string_view icon{};  // the name of an icon resource
     std::span<const ControlDef> controls{};

@@ -13,7 +13,7 @@ test_packages=(
     googletest libgtest-dev libgmock-dev xdotool faketime valgrind clang-tidy
     g++-mingw-w64-x86-64-posix wine wine64 fonts-wine python3-pefile
     nsis osslsigncode openssl zip unzip
-    openbox wmctrl desktop-file-utils appstream dpkg-dev dbus-daemon at-spi2-core python3-pyatspi
+    openbox wmctrl desktop-file-utils appstream dpkg-dev dbus-daemon at-spi2-core python3-pyatspi orca
     debhelper lintian man-db bsdextrautils binutils
 )
 # Without what they recommend, which is hundreds of packages the tests never use:

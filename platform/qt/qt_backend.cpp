@@ -21,7 +21,9 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/accessibility.h"
 #include "platform/contrast.h"
+#include "platform/qt/atspi.h"
 
 // The pictures are built into this static library; nothing else would pull them in.
 static void initResources() {
@@ -116,6 +118,28 @@ class ClickableLabel final : public QLabel {
     bool clickable_;
 };
 
+// A window's client area: a control the window hides is left out of what assistive technology
+// sees, as it is out of what the user sees, and out of what it hears (below).
+class ClientArea final : public QWidget {
+  public:
+    ClientArea(QWidget* parent, const WindowDef& definition)
+        : QWidget(parent), groupsLabels_(definition.role == WindowRole::Dialog) {
+        QStringList hidden;
+        for (const ControlDef& control : definition.controls) {
+            if (!control.visible) hidden << toQString(control.name);
+        }
+        // A property, not a member: it outlasts this class while the children are destroyed.
+        setProperty(kHiddenControls, hidden);
+    }
+    static constexpr const char* kHiddenControls = "hiddenControls";
+    // A dialog's labels are what it tells: they label its client area as one group, rather
+    // than stand alone beside its description, which holds them too.
+    bool groupsLabels() const { return groupsLabels_; }
+
+  private:
+    bool groupsLabels_ = false;
+};
+
 // What assistive technology sees of a label: its caption as its name and as text, and the
 // mouse's click as an action where a click does something.
 class LabelAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -130,6 +154,17 @@ class LabelAccessible final : public QAccessibleWidget, public QAccessibleTextIn
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name && label()->accessibleName().isEmpty()) return caption();
         return QAccessibleWidget::text(kind);
+    }
+
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto found = QAccessibleWidget::relations(match);
+        const auto* group = dynamic_cast<const ClientArea*>(label()->parentWidget());
+        if ((match & QAccessible::Labelled) && group && group->groupsLabels()) {
+            found.append({QAccessible::queryAccessibleInterface(label()->parentWidget()),
+                          QAccessible::Labelled});
+        }
+        return found;
     }
 
     QStringList actionNames() const override {
@@ -174,21 +209,6 @@ class LabelAccessible final : public QAccessibleWidget, public QAccessibleTextIn
     QString caption() const { return label()->text(); }
 };
 
-// A window's client area: a control the window hides is left out of what assistive technology
-// sees, as it is out of what the user sees, and out of what it hears (below).
-class ClientArea final : public QWidget {
-  public:
-    ClientArea(QWidget* parent, const WindowDef& definition) : QWidget(parent) {
-        QStringList hidden;
-        for (const ControlDef& control : definition.controls) {
-            if (!control.visible) hidden << toQString(control.name);
-        }
-        // A property, not a member: it outlasts this class while the children are destroyed.
-        setProperty(kHiddenControls, hidden);
-    }
-    static constexpr const char* kHiddenControls = "hiddenControls";
-};
-
 class ClientAccessible final : public QAccessibleWidget {
   public:
     explicit ClientAccessible(ClientArea* client)
@@ -203,6 +223,19 @@ class ClientAccessible final : public QAccessibleWidget {
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (!child) return -1;
         return static_cast<int>(offered().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto found = QAccessibleWidget::relations(match);
+        if (!(match & QAccessible::Label) || !static_cast<ClientArea*>(widget())->groupsLabels()) {
+            return found;
+        }
+        for (QWidget* child : offered()) {
+            if (dynamic_cast<ClickableLabel*>(child)) {
+                found.append({QAccessible::queryAccessibleInterface(child), QAccessible::Label});
+            }
+        }
+        return found;
     }
 
   private:
@@ -252,7 +285,29 @@ void passUnlessHidden(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(passUnlessHidden);
 }
 
+// A top-level window as assistive technology sees it: a frame, or a dialog that tells what it
+// shows through its description.
+class WindowAccessible final : public QAccessibleWidget {
+  public:
+    explicit WindowAccessible(QtWindow* window)
+        : QAccessibleWidget(window, window->definition().role == WindowRole::Dialog
+                                        ? QAccessible::Dialog
+                                        : QAccessible::Window) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Description && form()->definition().role == WindowRole::Dialog &&
+            form()->accessibleDescription().isEmpty()) {
+            return toQString(form()->dialogDescription());
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+  private:
+    QtWindow* form() const { return static_cast<QtWindow*>(widget()); }
+};
+
 QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
+    if (auto* window = dynamic_cast<QtWindow*>(object)) return new WindowAccessible(window);
     if (auto* label = dynamic_cast<ClickableLabel*>(object)) return new LabelAccessible(label);
     if (auto* client = dynamic_cast<ClientArea*>(object)) return new ClientAccessible(client);
     return nullptr;
@@ -330,8 +385,11 @@ QtLabel::QtLabel(QtWindow& window, const ControlDef& definition)
 
 Status QtLabel::setCaption(std::string_view caption) {
     if (!label_ || window_.closed()) return kDisconnected;
-    label_->setText(toQString(caption));
+    const QString previous = label_->text();
+    const QString next = toQString(caption);
+    label_->setText(next);
     applyFont();  // a stand-in face is fitted to the new caption
+    if (previous != next) window_.captionChanged(label_, previous);
     return kOk;
 }
 
@@ -505,6 +563,26 @@ TextBox& QtWindow::textBox(std::string_view name) {
 
 Label& QtWindow::label(std::string_view name) {
     return controlNamed(labels_, name);
+}
+
+std::string QtWindow::dialogDescription() const {
+    return platform::dialogDescription(definition_, [this](const ControlDef& control) {
+        const auto found = labels_.find(control.name);
+        return found == labels_.end() ? std::string()
+                                      : found->second->widget()->text().toStdString();
+    });
+}
+
+void QtWindow::captionChanged(QLabel* label, const QString& previous) {
+    // Qt tells only of the new name, which screen readers pass over for a label: the text is
+    // replaced as one change, and a dialog's description, which holds it, changes with it.
+    QAccessibleTextUpdateEvent replaced(label, 0, previous, label->text());
+    QAccessible::updateAccessibility(&replaced);
+    if (definition_.role == WindowRole::Dialog && QAccessible::isActive() &&
+        !sendDescriptionChanged(this, QString::fromStdString(dialogDescription()))) {
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
 }
 
 void QtWindow::deliver(std::string_view control, Event event) {

@@ -67,6 +67,10 @@ class QtWindow final : public QMainWindow, public Window {
     static Status resourcesFound(const WindowDef& definition);
     // Runs the handler bound to this event of a control, if any.
     void deliver(std::string_view control, Event event);
+    // What a dialog tells assistive technology it shows, with its labels' captions as they are.
+    std::string dialogDescription() const;
+    // Tells assistive technology that a label's caption is no longer the previous one.
+    void captionChanged(QLabel* label, const QString& previous);
     void stopTimers();
     // Closed by the user; the deletion that follows may come later.
     bool closed() const { return closed_; }

@@ -1,10 +1,11 @@
-// The standard accessible object of a control, as the system makes it, with the name and the
-// description that the definition gives in place of the system's guesses.
+// The standard accessible object of a control or window, as the system makes it, with the name,
+// description, role and default action that the definitions give in place of the system's.
 #include "platform/win32/accessible.h"
 
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/win32/text.h"
@@ -20,8 +21,12 @@ const IID kIAccessible = __uuidof(IAccessible);
 
 struct Description {
     std::wstring name;
-    std::wstring description;
+    std::function<std::wstring()> description;  // as it is now; none: the system's
+    long role = 0;                              // 0: the system's
+    bool clickable = false;                     // its default action is the mouse's click
 };
+
+const wchar_t kClickAction[] = L"Click";
 
 bool isSelf(const VARIANT& child) {
     return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
@@ -92,16 +97,39 @@ class DescribedAccessible final : public IAccessible, public IOleWindow {
                                  argument);
     }
 
-    // IAccessible: the two answers of our own
+    // IAccessible: the answers of our own
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
         if (isSelf(child) && !description_.name.empty()) return answer(description_.name, name);
         return standard_->get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-        if (isSelf(child) && !description_.description.empty()) {
-            return answer(description_.description, description);
+        if (isSelf(child) && description_.description) {
+            return answer(description_.description(), description);
         }
         return standard_->get_accDescription(child, description);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        if (!isSelf(child) || description_.role == 0) return standard_->get_accRole(child, role);
+        if (!role) return E_POINTER;
+        role->vt = VT_I4;
+        role->lVal = description_.role;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+        if (isSelf(child) && description_.clickable) return answer(kClickAction, action);
+        return standard_->get_accDefaultAction(child, action);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+        if (!isSelf(child) || !description_.clickable) return standard_->accDoDefaultAction(child);
+        // The click the mouse makes, posted as the control does: the handler runs from the
+        // event loop, not inside the screen reader's call, which returns at once.
+        const HWND parent = GetParent(hwnd_);
+        if (!parent ||
+            !PostMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), STN_CLICKED),
+                          reinterpret_cast<LPARAM>(hwnd_))) {
+            return E_FAIL;
+        }
+        return S_OK;
     }
 
     // IAccessible: the standard object's
@@ -116,9 +144,6 @@ class DescribedAccessible final : public IAccessible, public IOleWindow {
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
         return standard_->get_accValue(child, value);
-    }
-    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-        return standard_->get_accRole(child, role);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         return standard_->get_accState(child, state);
@@ -138,9 +163,6 @@ class DescribedAccessible final : public IAccessible, public IOleWindow {
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         return standard_->get_accSelection(selection);
     }
-    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-        return standard_->get_accDefaultAction(child, action);
-    }
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
         return standard_->accSelect(flags, child);
     }
@@ -153,9 +175,6 @@ class DescribedAccessible final : public IAccessible, public IOleWindow {
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long left, long top, VARIANT* child) override {
         return standard_->accHitTest(left, top, child);
-    }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-        return standard_->accDoDefaultAction(child);
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
         return standard_->put_accName(child, name);
@@ -194,16 +213,33 @@ LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPAR
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-}  // namespace
-
-void describeControl(HWND control, const ControlDef& definition) {
-    if (definition.accessibleName.empty() && definition.accessibleDescription.empty()) return;
-    auto* description =
-        new Description{widen(definition.accessibleName), widen(definition.accessibleDescription)};
-    if (!SetWindowSubclass(control, describedProcedure, kSubclassId,
+void subclass(HWND hwnd, Description* description) {
+    if (!SetWindowSubclass(hwnd, describedProcedure, kSubclassId,
                            reinterpret_cast<DWORD_PTR>(description))) {
         delete description;
     }
+}
+
+}  // namespace
+
+void describeControl(HWND control, const ControlDef& definition, bool clickable) {
+    const bool label = definition.kind == ControlKind::Label;
+    if (definition.accessibleName.empty() && definition.accessibleDescription.empty() && !label) {
+        return;
+    }
+    // A label is static text, which Wine's standard object does not say of a static control.
+    auto* description = new Description{
+        widen(definition.accessibleName), {}, label ? ROLE_SYSTEM_STATICTEXT : 0, clickable};
+    if (!definition.accessibleDescription.empty()) {
+        description->description = [text = widen(definition.accessibleDescription)] {
+            return text;
+        };
+    }
+    subclass(control, description);
+}
+
+void describeDialog(HWND window, std::function<std::wstring()> description) {
+    subclass(window, new Description{{}, std::move(description), ROLE_SYSTEM_DIALOG, false});
 }
 
 }  // namespace platform::win32

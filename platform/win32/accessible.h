@@ -1,15 +1,23 @@
 #pragma once
 
-// What assistive technology reports for a control: the name and description of its definition,
-// answered through the control's own WM_GETOBJECT, for MSAA and UI Automation alike.
+// What assistive technology reports for a control or window: the name and description of its
+// definition, a dialog's role and description, a label's click as its default action; answered
+// through the window's own WM_GETOBJECT, for MSAA and UI Automation alike.
 
 #include <windows.h>
+
+#include <functional>
+#include <string>
 
 #include "platform/definition.h"
 
 namespace platform::win32 {
 
-// Gives the control the accessible name and description of its definition, if it has any.
-void describeControl(HWND control, const ControlDef& definition);
+// Gives the control the accessible name and description of its definition, if it has any, and
+// for a clickable one the default action "Click", which clicks it as the mouse does.
+void describeControl(HWND control, const ControlDef& definition, bool clickable);
+
+// Makes a top-level window a dialog (ROLE_SYSTEM_DIALOG) whose description is what it shows.
+void describeDialog(HWND window, std::function<std::wstring()> description);
 
 }  // namespace platform::win32

@@ -87,6 +87,8 @@ class Win32Window final : public Window {
     void applyFont(Child& child);
     // The size a control's font is drawn at; 0 for the window's default font.
     double fontPoints(std::string_view control) const;
+    // What a dialog tells assistive technology it shows, with its labels' captions as they are.
+    std::string dialogDescription() const;
 
     static const wchar_t* className();
     static ATOM registerClass(HINSTANCE instance);

@@ -4,6 +4,7 @@
 #include <span>
 #include <variant>
 
+#include "platform/accessibility.h"
 #include "platform/contrast.h"
 #include "platform/win32/accessible.h"
 #include "platform/win32/dpi.h"
@@ -111,8 +112,18 @@ void Win32TextBox::changed() {
 
 Status Win32Label::setCaption(std::string_view caption) {
     if (!child_.hwnd) return kDisconnected;
-    if (!SetWindowTextW(child_.hwnd, widen(caption).c_str())) return lastErrorStatus();
+    const std::wstring wide = widen(caption);
+    const bool changed = windowText(child_.hwnd) != wide;
+    if (!SetWindowTextW(child_.hwnd, wide.c_str())) return lastErrorStatus();
     window_.applyFont(child_);  // a stand-in face is fitted to the new caption
+    if (changed) {
+        // The label's name is its caption; a dialog's description holds it too.
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, child_.hwnd, OBJID_CLIENT, CHILDID_SELF);
+        if (window_.definition().role == WindowRole::Dialog) {
+            NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, window_.hwnd(), OBJID_CLIENT,
+                           CHILDID_SELF);
+        }
+    }
     return kOk;
 }
 
@@ -185,6 +196,9 @@ Status Win32Window::create() {
         DestroyWindow(hwnd_);
         return status;
     }
+    if (definition_.role == WindowRole::Dialog) {
+        describeDialog(hwnd_, [this] { return widen(dialogDescription()); });
+    }
     dpi_ = windowDpi(hwnd_);
     layout(dpi_);
     setClientSize();
@@ -230,7 +244,11 @@ Status Win32Window::createChildren() {
             }
         }
         if (control->kind != ControlKind::Timer && !child->hwnd) return lastErrorStatus();
-        if (child->hwnd) describeControl(child->hwnd, *control);
+        if (child->hwnd) {
+            describeControl(child->hwnd, *control,
+                            control->kind == ControlKind::Label &&
+                                findHandler(definition_, control->name, Event::Click));
+        }
         const std::string name(control->name);
         if (control->kind == ControlKind::TextBox) {
             textBoxes_.emplace(name, std::make_unique<Win32TextBox>(*this, *child));
@@ -327,6 +345,13 @@ double Win32Window::fontPoints(std::string_view name) const {
         if (child->definition->name == name) return child->points;
     }
     return 0;
+}
+
+std::string Win32Window::dialogDescription() const {
+    return platform::dialogDescription(definition_, [this](const ControlDef& control) {
+        const HWND label = this->control(control.name);
+        return label ? narrow(windowText(label)) : std::string();
+    });
 }
 
 TextBox& Win32Window::textBox(std::string_view name) {

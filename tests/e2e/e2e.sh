@@ -5,8 +5,8 @@
 # outside: texts through the accessibility bus (a11y.py), pixels from screenshots.
 #
 #   e2e.sh SCENARIO CLOCK    SCENARIO: window, about, about-reopen, frame-close, exit, quarter,
-#                            names, updates, selection, about-access, keyboard-f10 or
-#                            keyboard-alt
+#                            names, updates, selection, about-access, keyboard-f10,
+#                            keyboard-alt or orca-about
 #
 # With CLOCK_SAVE_SCREENSHOTS=1, "window" and "about" also save docs/clock-window.png and
 # docs/about-window.png.
@@ -165,7 +165,7 @@ still_running() {
 # only what they do can end the program, however long their steps take. Those that read the
 # texts start at a moment of a fixed day.
 case $scenario in
-names | updates | selection | about-access | keyboard-*)
+names | updates | selection | about-access | keyboard-* | orca-*)
     start_clock_at "$(TZ=$zone date -d '2026-12-18 10:20:01' +%s)" ;;
 quarter)  # 3 s before the mark, on a clock held until About is open
     start_clock_at $(( $(date +%s) / 60 * 60 + 12 )) ;;
@@ -342,6 +342,45 @@ keyboard-f10 | keyboard-alt)
     about=$(window_id About)
     check "$key, Right, Return opens the About window" yes "$(yes_no [ -n "$about" ])"
     check "$key: the menu bar is left, nothing highlighted" 0 "$(blue_share "$form1" "menu item" About)"
+    ;;
+orca-about)
+    # The screen reader itself, used with the keyboard alone. Orca takes its time (its click on
+    # a flat review item first waits 5 s for a pointer that does not move here): the clock is
+    # held at 10:20:02 meanwhile, so that no quarter-minute mark ends it.
+    TZ=$zone date -d '2026-12-18 10:20:02' '+%F %T' >"$work/faketime"
+    . "$here/orca.sh"
+    heard() {  # step, pattern: what Orca said after the step, and whether it matches
+        orca_heard 15 "$2"; local found=$?
+        echo "     after $1 Orca said: $(orca_said | paste -sd "|")" >&2
+        return $found
+    }
+    check "Orca starts and listens" yes "$(yes_no start_orca)"
+    activate_form1
+    orca_mark && orca_key F10
+    check "F10: Orca says the menu item Exit" yes "$(yes_no heard F10 '^Exit')"
+    orca_mark && orca_key Right
+    check "Right: Orca says About" yes "$(yes_no heard Right '^About')"
+    orca_mark && orca_key Return
+    about=$(window_id About)
+    check "Return opens the About window" yes "$(yes_no [ -n "$about" ])"
+    check "Orca says: About dialog, the credit line and the version" yes \
+        "$(yes_no heard Return "^About dialog.*$credit.*Версия 1\.1")"
+    orca_mark && orca_key KP_Enter
+    check "Where am I (keypad Enter) says them again, and the picture's description" yes \
+        "$(yes_no heard "Where am I" "^About dialog.*$credit.*Версия 1\.1.*Ноутбук, глобус и мобильный телефон")"
+    orca_mark && orca_key KP_Subtract
+    check "keypad minus: flat review, at the picture" yes \
+        "$(yes_no heard "keypad minus" '^Ноутбук, глобус и мобильный телефон$')"
+    orca_mark && orca_key KP_Home
+    check "keypad 7: the line above, the credit line" yes "$(yes_no heard "keypad 7" "^$credit\$")"
+    orca_mark && orca_key KP_Divide
+    check "keypad slash clicks it, and Orca says the new credit line" yes \
+        "$(yes_no heard "keypad slash" "$short_credit(\$|[.,])")"
+    check "the credit line is shortened" yes "$(yes_no wait_until 5 shows_credit "$short_credit")"
+    orca_key KP_Subtract
+    stop_orca
+    check "Orca ends" yes "$(yes_no [ -z "$orca_pid" ])"
+    check "the clock still runs" yes "$(yes_no running)"
     ;;
 *)
     check "scenario is known" "one that tests/e2e/CMakeLists.txt lists" "$scenario"

@@ -2,7 +2,9 @@
 // and from small ones of the tests' own.
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <oleacc.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <ostream>
@@ -388,6 +390,111 @@ TEST_F(Win32Test, ACreditClickShortensTheCaption) {
     pump();
     EXPECT_EQ(textOf(credit), L"Программа часы");
     EXPECT_EQ(textOf(window.control("Label2")), L"Версия 1.1");
+}
+
+// What a screen reader is told of a window or control, through MSAA as it asks.
+struct Told {
+    long role = 0;
+    std::wstring name;
+    std::wstring description;
+    std::wstring defaultAction;  // empty: none
+};
+
+IAccessible* accessibleOf(HWND hwnd) {
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible)))) {
+        return nullptr;
+    }
+    return accessible;
+}
+
+std::wstring taken(BSTR text) {
+    std::wstring copy = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+    SysFreeString(text);
+    return copy;
+}
+
+Told toldOf(HWND hwnd) {
+    Told told;
+    IAccessible* accessible = accessibleOf(hwnd);
+    if (!accessible) return told;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role{};
+    if (accessible->get_accRole(self, &role) == S_OK && role.vt == VT_I4) told.role = role.lVal;
+    BSTR text = nullptr;
+    if (accessible->get_accName(self, &text) == S_OK) told.name = taken(text);
+    text = nullptr;
+    if (accessible->get_accDescription(self, &text) == S_OK) told.description = taken(text);
+    text = nullptr;
+    if (accessible->get_accDefaultAction(self, &text) == S_OK) told.defaultAction = taken(text);
+    accessible->Release();
+    return told;
+}
+
+// The events of these kinds the system sends while the test pumps, as a screen reader hears them.
+std::vector<std::pair<DWORD, HWND>> heard;
+void CALLBACK hear(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    if (object == OBJID_CLIENT && child == CHILDID_SELF) heard.emplace_back(event, hwnd);
+}
+
+TEST_F(Win32Test, TheAboutWindowIsADialogDescribedByWhatItShows) {
+    Win32Window& window = show(about::form2());
+    const Told about = toldOf(window.hwnd());
+    EXPECT_EQ(about.role, ROLE_SYSTEM_DIALOG);
+    EXPECT_EQ(about.name, L"About");
+    EXPECT_EQ(about.description,
+              L"Программа часы создана Тальверином. Версия 1.1. Ноутбук, глобус и мобильный "
+              L"телефон");
+    // The clock window stays a window to work in, with the system's own role.
+    const Told clock = toldOf(show(clockwindow::form1()).hwnd());
+    EXPECT_NE(clock.role, ROLE_SYSTEM_DIALOG);
+    EXPECT_EQ(clock.name, L"Form1");
+}
+
+TEST_F(Win32Test, TheCreditLinesDefaultActionClicksItAndTheChangeIsTold) {
+    Win32Window& window = show(about::form2());
+    const HWND credit = window.control("Label1");
+    const Told told = toldOf(credit);
+    EXPECT_EQ(told.role, ROLE_SYSTEM_STATICTEXT);
+    EXPECT_EQ(told.name, L"Программа часы создана Тальверином");
+    EXPECT_EQ(told.defaultAction, L"Click");
+    EXPECT_EQ(toldOf(window.control("Label2")).defaultAction, L"");  // no handler, no action
+
+    heard.clear();
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr, hear,
+                        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    IAccessible* accessible = accessibleOf(credit);
+    ASSERT_NE(accessible, nullptr);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    EXPECT_EQ(accessible->accDoDefaultAction(self), S_OK);
+    accessible->Release();
+    pump();
+    EXPECT_EQ(textOf(credit), L"Программа часы");
+    EXPECT_EQ(toldOf(credit).name, L"Программа часы");
+    EXPECT_EQ(toldOf(window.hwnd()).description,
+              L"Программа часы. Версия 1.1. Ноутбук, глобус и мобильный телефон");
+    const auto times = [](DWORD event, HWND hwnd) {
+        return std::count(heard.begin(), heard.end(), std::make_pair(event, hwnd));
+    };
+    EXPECT_EQ(times(EVENT_OBJECT_NAMECHANGE, credit), 1);
+    EXPECT_EQ(times(EVENT_OBJECT_DESCRIPTIONCHANGE, window.hwnd()), 1);
+
+    // Clicked again: the same caption, nothing to tell.
+    heard.clear();
+    PostMessageW(credit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(credit, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    pump();
+    EXPECT_EQ(textOf(credit), L"Программа часы");
+    EXPECT_EQ(times(EVENT_OBJECT_DESCRIPTIONCHANGE, window.hwnd()), 0);
+    UnhookWinEvent(hook);
 }
 
 TEST_F(Win32Test, ShowKeepsOneWindowRestoresItAndBuildsItAnewOnceClosed) {
