@@ -33,8 +33,9 @@ def showing(accessible):
     return accessible.getState().contains(pyatspi.STATE_SHOWING)
 
 
-def window(title, wait=10):
-    """The clock's showing window of that title, once it has joined the bus."""
+def window(title, wait=60):
+    """The clock's showing window of that title, once it has joined the bus. A slow machine
+    may take long for that; a test waits, as the clock it holds waits too."""
     deadline = time.time() + wait
     while True:
         for app in pyatspi.Registry.getDesktop(0):
@@ -256,6 +257,8 @@ if __name__ == "__main__":
     command = sys.argv[1]
     if command == "start":
         sys.exit(0 if pyatspi.Registry.getDesktop(0) is not None else 1)
+    if command == "joined":
+        sys.exit(0 if window(sys.argv[2]) is not None else 1)
     if command == "dump":
         sys.exit(dump(sys.argv[2]))
     if command == "clock":

@@ -68,6 +68,8 @@ start_clock_at() {
     form1=$(window_id Form1 60)
     check "the clock window Form1 appears at $(TZ=$zone date -d "@$1" +%T)" yes "$(yes_no [ -n "$form1" ])"
     [ -n "$form1" ] || { finish; exit; }
+    # And is there for assistive technology, which every scenario reads it through.
+    check "Form1 joins the accessibility bus" yes "$(yes_no /usr/bin/python3 "$here/a11y.py" joined Form1)"
 }
 # From now on the clock runs on from its start moment: the system clock less $offset seconds
 # is what it shows.
@@ -345,9 +347,8 @@ keyboard-f10 | keyboard-alt)
     ;;
 orca-about)
     # The screen reader itself, used with the keyboard alone. Orca takes its time (its click on
-    # a flat review item first waits 5 s for a pointer that does not move here): the clock is
-    # held at 10:20:02 meanwhile, so that no quarter-minute mark ends it.
-    TZ=$zone date -d '2026-12-18 10:20:02' '+%F %T' >"$work/faketime"
+    # a flat review item first waits 5 s for a pointer that does not move here); the clock stays
+    # held at its start, so that no quarter-minute mark can end it.
     . "$here/orca.sh"
     heard() {  # step, pattern: what Orca said after the step, and whether it matches
         orca_heard 15 "$2"; local found=$?
