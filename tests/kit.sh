@@ -60,11 +60,12 @@ kit_run_exit_commands() {
     for command in "${kit_exit_commands[@]}"; do eval "$command"; done
 }
 trap kit_run_exit_commands EXIT
+# Its own variable has a name no caller uses, so that printf -v reaches the caller's.
 scratch_dir() {  # variable, name: a new folder, removed at the end, its path in the variable
-    local dir
-    dir=$(mktemp -d "/tmp/clock-$2.XXXXXX")
-    at_exit "rm -rf '$dir'"
-    printf -v "$1" '%s' "$dir"
+    local kit_scratch
+    kit_scratch=$(mktemp -d "/tmp/clock-$2.XXXXXX")
+    at_exit "rm -rf '$kit_scratch'"
+    printf -v "$1" '%s' "$kit_scratch"
 }
 
 # --- libfaketime and the held start
