@@ -136,3 +136,8 @@ fresh_wine_prefix() {
     wineboot -i </dev/null >/dev/null 2>&1
     wineserver -w
 }
+# Wine draws the window frames itself and waits for no window manager, of which a bare X server
+# has none: there a window's end would wait 2 s for one to let it go.
+wine_draws_frames() {
+    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+}
