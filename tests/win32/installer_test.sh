@@ -1,27 +1,17 @@
 #!/usr/bin/env bash
 # The installer under Wine, in a fresh prefix of its own: a silent install puts the clock under
-# Program Files with its Start-menu entry and uninstall record; the installed clock runs and
-# ends itself; a silent uninstall leaves nothing behind. Needs an X display for the clock.
-# Usage: installer_test.sh SETUP_EXE CLOCK_EXE VERSION
+# Program Files with its Start-menu entry and uninstall record; the installed clock, started by
+# the probe with its clock held, ends itself at its mark; a silent uninstall leaves nothing
+# behind. Needs an X display for the clock.
+# Usage: installer_test.sh SETUP_EXE CLOCK_EXE VERSION PROBE_EXE
 set -uo pipefail
-setup=$1 built=$2 version=$3
-. "$(dirname "$0")/../checks.sh"
-
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
-# No Mono or Gecko offers, and no menu entries for the host's desktop from the shortcut.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+setup=$1 built=$2 version=$3 probe=$4
+here=$(dirname "${BASH_SOURCE[0]}")
+. "$here/../kit.sh"
+scratch_dir work installer
 log="$work/wine.log"
-# Wine's own processes end with the test, and hold none of CTest's pipes while they live.
-finish() {
-    wineserver -k >/dev/null 2>&1
-    wineserver -w >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap finish EXIT
+fresh_wine_prefix
+wine_draws_frames
 run() { "$wine" "$@" </dev/null >>"$log" 2>&1; }
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\io.github.clock_developers.clock'
@@ -40,8 +30,6 @@ record() {
         awk -v name="$1" '$1 == name { $1 = ""; sub(/^ +/, ""); print }'
 }
 
-wineboot -i </dev/null >>"$log" 2>&1
-wineserver -w
 snapshot >"$work/before"
 
 run "$setup" /S
@@ -49,6 +37,13 @@ check "silent install: exit status" 0 "$?"
 wineserver -w
 check "installed clock.exe is the built one" yes "$(cmp -s "$built" "$dir/clock.exe" && echo yes)"
 check "installed files" "LICENSE.txt clock.exe uninstall.exe" "$(cd "$dir" && echo *)"
+
+# Held at second 07 until its window shows it, then left alone: it ends itself at second 15.
+# It runs while the uninstall record is read.
+bash "$here/probe.sh" "$probe" selfend 'C:\Program Files\Clock\clock.exe' </dev/null \
+    >"$work/probe.log" 2>>"$log" &
+probe_pid=$!
+
 check "Start-menu shortcut" yes "$([ -f "$shortcut" ] && echo yes)"
 check "the shortcut starts the installed clock" yes \
     "$(grep -aqF 'C:\Program Files\Clock\clock.exe' "$shortcut" && echo yes)"
@@ -61,14 +56,9 @@ installed_kib=$(($(cat "$dir"/* | wc -c) / 1024))
 check "EstimatedSize (KiB of the installed files)" "REG_DWORD $(printf '0x%x' "$installed_kib")" \
     "$(record EstimatedSize)"
 
-# Left alone, the clock ends itself at the next quarter minute, within about 15 s.
-timeout 40 "$wine" 'C:\Program Files\Clock\clock.exe' </dev/null >>"$log" 2>&1
-status=$?
-second=$(date +%-S)
-check "installed clock: exit status when it ends itself" 0 "$status"
-# Wine takes a moment to see a process out, longer on a busy machine.
-check "installed clock ended at a quarter minute (or up to 5 s after)" yes \
-    "$([ $((second % 15)) -le 5 ] && echo yes || echo "no, at second $second")"
+wait "$probe_pid"
+check "installed clock, started by the probe: ends itself at its mark, with status 0" 0 "$?"
+sed 's/^/    /' "$work/probe.log"
 
 # The uninstaller runs from a copy in the temporary folder and returns at once: wait for the
 # copy, then restart the prefix, which deletes that copy, as a restart of Windows does.

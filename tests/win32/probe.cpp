@@ -1,13 +1,26 @@
-// probe.exe CLOCK_EXE MENU_READER_DLL PICTURE_DIR CASE: starts clock.exe and looks at it from
-// outside, as another program sees its windows: captions, control texts, sizes, the pixels on
-// screen, menu, and how it ends. PICTURE_DIR holds about.jpg and about@2x.jpg.
+// probe.exe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]: starts clock.exe and looks at it
+// from outside, as another program sees its windows: captions, control texts, sizes, the pixels
+// on screen, menu, and how it ends. PICTURE_DIR holds about.jpg and about@2x.jpg. Run it through
+// probe.sh, which preloads libfaketime.
+//
+// Every case starts the clock with its wall clock held at an exact moment until its window
+// shows that moment, and then lets it run on from there; so a slow start leaves a case the same
+// time before the clock's mark, and the end is checked at one exact mark. Wine's processes are
+// Linux processes, and Wine reads the system time for GetLocalTime and GetSystemTime(Precise)-
+// AsFileTime with clock_gettime in ntdll's Unix part, which libfaketime answers. A process that
+// CreateProcess starts gets this probe's Unix environment (Wine 8 does not hand the Windows
+// block on), so LD_PRELOAD and FAKETIME_* reach clock.exe. FAKETIME_TIMESTAMP_FILE names a file
+// without a folder, and only the clock is started in a folder that has one: this probe, Wine's
+// server (which records the exit times that GetProcessTimes reports) and Wine's other
+// processes keep the real time. Timers and waits run on the monotonic clock, which stays real.
 //
 // Cases:
 //   run      the clock window, its fields and menu; About twice gives one About window, its
 //            picture as drawn; Exit
 //   scaled   the same at 144 dpi (set for Wine in the registry while the clock starts)
 //   doubled  the same at 192 dpi, where the picture is the 2x rendering pixel for pixel
-//   selfend  left alone, the clock ends by itself at the next quarter minute, with status 0
+//   selfend  started at second 07 and left alone, the clock ends itself at second 15 of its
+//            clock, in that second, with status 0
 //   credit   a click on the credit line shortens it; an About window built anew has it in full
 //   close    closing the clock window leaves the About window working; closing that ends it
 //   dllsearch  a DLL lying beside clock.exe is not loaded by name, only by its full path
@@ -15,6 +28,11 @@
 //            description, the labels' captions
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
+//
+// Wine keeps menus, and the icons and DPI of a window, per process: the run cases read them
+// inside clock.exe with menu_reader.dll, which they load there; they also check the command ids
+// that the other cases post to choose a menu command. dllsearch loads a DLL into the clock, as
+// that is what it tests. No other case reaches into the clock.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
 // "N passed, N failed"; exits 1 if any check failed.
@@ -43,8 +61,12 @@ namespace {
 const std::wstring kCredit = L"Программа часы создана Тальверином";
 const std::wstring kShortCredit = L"Программа часы";
 const std::wstring kVersion = L"Версия 1.1";
+// The backend numbers the menu items in their order from 40001; the run cases read them.
+constexpr UINT kExitCommand = 40001;
+constexpr UINT kAboutCommand = 40002;
 std::wstring readerDll;   // menu_reader.dll, full path
 std::wstring pictureDir;  // where about.jpg and about@2x.jpg are
+std::wstring heldFile;    // FAKETIME_TIMESTAMP_FILE: the held clock's file, in the clock's folder
 
 std::string utf8(std::wstring_view text) {
     if (text.empty()) return {};
@@ -337,33 +359,134 @@ struct Clock {
         GetExitCodeProcess(info.hProcess, &status);
         return static_cast<long>(status);
     }
+    // When it ended, in 100 ns units since 1601 (UTC) of the real clock, as Wine's server saw it.
+    ULONGLONG exitTime() const {
+        FILETIME created{}, exited{}, kernel{}, user{};
+        if (!GetProcessTimes(info.hProcess, &created, &exited, &kernel, &user)) return 0;
+        return ULARGE_INTEGER{{exited.dwLowDateTime, exited.dwHighDateTime}}.QuadPart;
+    }
 };
 
-SYSTEMTIME localNow() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    return now;
+constexpr ULONGLONG kSecond = 10'000'000;  // in FILETIME's 100 ns units
+
+ULONGLONG realNow() {
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    return ULARGE_INTEGER{{now.dwLowDateTime, now.dwHighDateTime}}.QuadPart;
 }
 
-// Starts just after a quarter minute: the clock ends itself at the next one, which leaves
-// the longest time for the checks.
-void waitForQuarterStart() {
-    waitFor([] { return localNow().wSecond % 15 == 1; }, 16000);
+SYSTEMTIME localTime(ULONGLONG time) {
+    const ULARGE_INTEGER value{.QuadPart = time};
+    const FILETIME utc{value.LowPart, value.HighPart};
+    SYSTEMTIME universal{};
+    SYSTEMTIME local{};
+    FileTimeToSystemTime(&utc, &universal);
+    SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
+    return local;
 }
 
-bool start(const std::wstring& exe, Clock& clock, Checks& checks) {
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    const bool started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &clock.info) != FALSE;
-    checks.expect("clock.exe starts", started, "a process",
-                  "error " + std::to_string(GetLastError()));
-    return started;
+std::wstring twoDigits(int value) {
+    return std::wstring{static_cast<wchar_t>(L'0' + value / 10 % 10),
+                        static_cast<wchar_t>(L'0' + value % 10)};
 }
 
-// The clock's shown window of that caption, waited for until the clock ends or the time is up.
-HWND shownWindow(const Clock& clock, const std::wstring& caption, DWORD waitMs) {
+std::wstring dateText(const SYSTEMTIME& t) {
+    return twoDigits(t.wDay) + L"." + twoDigits(t.wMonth) + L"." + twoDigits(t.wYear % 100);
+}
+
+std::wstring timeSeparator() {
+    wchar_t separator[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIME, separator, 8) <= 1) return L":";
+    return separator;
+}
+
+std::wstring timeText(const SYSTEMTIME& t) {
+    const std::wstring s = timeSeparator();
+    return twoDigits(t.wHour) + s + twoDigits(t.wMinute) + s + twoDigits(t.wSecond);
+}
+
+// With its milliseconds, to show how far past a mark something came.
+std::string preciseText(ULONGLONG time) {
+    const SYSTEMTIME t = localTime(time);
+    const std::wstring ms = std::to_wstring(1000 + t.wMilliseconds).substr(1);
+    return utf8(timeText(t) + L"." + ms);
+}
+
+// The wall clock of a clock.exe started in folder(): held at a moment, until released, and then
+// running on from that moment at the real clock's pace. libfaketime reads it from heldFile in
+// that folder, afresh at every reading (FAKETIME_NO_CACHE).
+class HeldClock {
+  public:
+    HeldClock() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        static int made = 0;
+        folder_ = std::wstring(temp) + L"clock-held-" + std::to_wstring(GetCurrentProcessId()) +
+                  L"-" + std::to_wstring(++made);
+        CreateDirectoryW(folder_.c_str(), nullptr);
+    }
+    ~HeldClock() {
+        DeleteFileW(path().c_str());
+        DeleteFileW((path() + L".new").c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+
+    const std::wstring& folder() const { return folder_; }
+    ULONGLONG moment() const { return moment_; }
+
+    // Holds it at second SS of the coming minute, at least a minute from now, so that it never
+    // runs behind the real clock. True if the file is written.
+    bool hold(int second) {
+        const ULONGLONG minute = 60 * kSecond;
+        moment_ = (realNow() / minute + 2) * minute + second * kSecond;
+        const SYSTEMTIME t = localTime(moment_);
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d\n", t.wYear, t.wMonth,
+                      t.wDay, t.wHour, t.wMinute, t.wSecond);
+        return write(text);
+    }
+    // From now on it runs on from its moment.
+    bool release() {
+        const ULONGLONG now = realNow();
+        offset_ = static_cast<LONGLONG>(moment_ - now);
+        char text[32];
+        std::snprintf(text, sizeof text, "%+.6f\n", static_cast<double>(offset_) / kSecond);
+        released_ = write(text);
+        if (!released_) offset_ = 0;
+        return released_;
+    }
+    // Its time when the real clock showed REAL.
+    ULONGLONG at(ULONGLONG real) const {
+        return released_ ? real + static_cast<ULONGLONG>(offset_) : moment_;
+    }
+
+  private:
+    std::wstring path() const { return folder_ + L"\\" + heldFile; }
+    // Whole or not at all: libfaketime may read it at any moment.
+    bool write(const std::string& text) const {
+        const std::wstring next = path() + L".new";
+        const HANDLE file = CreateFileW(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        const bool ok =
+            WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+            written == text.size();
+        CloseHandle(file);
+        return ok && MoveFileExW(next.c_str(), path().c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+
+    std::wstring folder_;
+    ULONGLONG moment_ = 0;
+    LONGLONG offset_ = 0;
+    bool released_ = false;
+};
+
+// The clock's shown window of that caption, waited for until the clock ends or the time is up,
+// which only a broken start reaches.
+HWND waitForWindow(const Clock& clock, const std::wstring& caption, Checks& checks) {
     HWND found = nullptr;
     waitFor(
         [&] {
@@ -371,35 +494,50 @@ HWND shownWindow(const Clock& clock, const std::wstring& caption, DWORD waitMs) 
             found = windows.empty() ? nullptr : windows.front();
             return found != nullptr || !clock.running();
         },
-        waitMs);
-    return found;
-}
-
-HWND waitForWindow(const Clock& clock, const std::wstring& caption, Checks& checks) {
-    const HWND found = shownWindow(clock, caption, 10000);
+        60000);
     checks.expect("a window captioned " + quoted(caption), found != nullptr, "one on screen",
-                  "none");
+                  clock.running() ? "none" : "none, and clock.exe ended");
     return found;
 }
 
-// Starts the clock just after a quarter minute and waits for its window. A start so slow that
-// its window comes later than 5 s into the quarter leaves too little of it for a case's steps
-// before the mark ends the clock: such a start is made again, at most twice.
-HWND startForQuarter(const std::wstring& exe, Clock& clock, Checks& checks) {
-    for (int attempt = 1;; ++attempt) {
-        waitForQuarterStart();
-        if (!start(exe, clock, checks)) return nullptr;
-        const HWND found = shownWindow(clock, L"Form1", 25000);
-        const int intoQuarter = localNow().wSecond % 15;
-        if ((found && intoQuarter <= 5) || attempt == 3) {
-            checks.expect("a window captioned \"Form1\"", found != nullptr, "one on screen", "none");
-            return found;
-        }
-        std::printf("     the clock's window came %s: started again\n",
-                    found ? ("at second " + std::to_string(intoQuarter) + " of a quarter").c_str()
-                          : "not at all");
-        clock.stop();
+// The shown text boxes of the clock window, top to bottom: the date and the time.
+std::vector<HWND> shownFields(HWND form1) {
+    std::vector<HWND> shown;
+    for (HWND edit : controls(form1, L"Edit")) {
+        if (IsWindowVisible(edit)) shown.push_back(edit);
     }
+    return shown;
+}
+
+// Starts the clock with its clock held at second SS of a minute, waits for its window and for
+// its first tick, which must show the held moment, and then lets its clock run. Returns its
+// window, or null if it did not come.
+HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks) {
+    checks.expect("the held clock's file written", held.hold(second), "written",
+                  "error " + std::to_string(GetLastError()));
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    const bool started =
+        CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       held.folder().c_str(), &startup, &clock.info) != FALSE;
+    checks.expect("clock.exe starts", started, "a process",
+                  "error " + std::to_string(GetLastError()));
+    if (!started) return nullptr;
+    const HWND form1 = waitForWindow(clock, L"Form1", checks);
+    if (!form1) return nullptr;
+    const std::vector<HWND> fields = shownFields(form1);
+    if (fields.size() == 2) {
+        waitFor([&] { return !textOf(fields[1]).empty() || !clock.running(); }, 30000);
+        const SYSTEMTIME moment = localTime(held.moment());
+        checks.equal("date field before the clock runs: the held day (dd.mm.yy)", dateText(moment),
+                     textOf(fields[0]));
+        checks.equal("time field before the clock runs: the held moment (hh:mm:ss)",
+                     timeText(moment), textOf(fields[1]));
+    }
+    checks.expect("the held clock released", held.release(), "released",
+                  "error " + std::to_string(GetLastError()));
+    return form1;
 }
 
 struct Menu {
@@ -473,96 +611,35 @@ std::wstring joined(const std::vector<std::wstring>& items) {
     return out;
 }
 
+// Chooses a menu command, as the menu does: it posts it.
 void command(HWND window, UINT id) {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
 void closeThroughFrame(HWND window) {
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-std::wstring twoDigits(int value) {
-    return std::wstring{static_cast<wchar_t>(L'0' + value / 10 % 10),
-                        static_cast<wchar_t>(L'0' + value % 10)};
-}
-
-std::wstring dateText(const SYSTEMTIME& t) {
-    return twoDigits(t.wDay) + L"." + twoDigits(t.wMonth) + L"." + twoDigits(t.wYear % 100);
-}
-
-std::wstring timeSeparator() {
-    wchar_t separator[8] = {};
-    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIME, separator, 8) <= 1) return L":";
-    return separator;
-}
-
-std::wstring timeText(const SYSTEMTIME& t) {
-    const std::wstring s = timeSeparator();
-    return twoDigits(t.wHour) + s + twoDigits(t.wMinute) + s + twoDigits(t.wSecond);
-}
-
-// Seconds since midnight of a hh:mm:ss text, or -1.
-int secondsOf(const std::wstring& text) {
-    const std::wstring s = timeSeparator();
-    if (text.size() != 6 + 2 * s.size()) return -1;
-    const auto part = [&](std::size_t at) -> int {
-        if (!iswdigit(text[at]) || !iswdigit(text[at + 1])) return -1;
-        return (text[at] - L'0') * 10 + (text[at + 1] - L'0');
-    };
-    if (text.substr(2, s.size()) != s || text.substr(4 + s.size(), s.size()) != s) return -1;
-    const int h = part(0), m = part(2 + s.size()), sec = part(4 + 2 * s.size());
-    if (h < 0 || m < 0 || sec < 0) return -1;
-    return h * 3600 + m * 60 + sec;
-}
-
-int secondsOf(const SYSTEMTIME& t) {
-    return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
-}
-
-// Between before and after, with 2 s to spare either side, across midnight too.
-bool timeWithin(int shown, int before, int after) {
-    if (shown < 0) return false;
-    const int span = (after - before + 86400) % 86400;
-    const int offset = (shown - before + 2 + 86400) % 86400;
-    return offset <= span + 4;
-}
-
+// Its date and time fields are checked by the start, against the held moment.
 void checkClockWindow(HWND form1, const Menu& menu, UINT dpi, Checks& checks) {
     RECT client{};
     GetClientRect(form1, &client);
-    const auto edits = controls(form1, L"Edit");
-    std::vector<HWND> shown;
-    int hidden = 0;
-    for (HWND edit : edits) {
-        if (IsWindowVisible(edit)) {
-            shown.push_back(edit);
-        } else {
-            ++hidden;
-        }
-    }
-    // The first tick comes 100 ms after the window.
-    if (shown.size() == 2) {
-        waitFor([&] { return !textOf(shown[1]).empty(); }, 3000);
-    }
-    const SYSTEMTIME before = localNow();
-    const std::wstring date = shown.size() == 2 ? textOf(shown[0]) : L"";
-    const std::wstring time = shown.size() == 2 ? textOf(shown[1]) : L"";
-    const SYSTEMTIME after = localNow();
-
+    const int edits = static_cast<int>(controls(form1, L"Edit").size());
+    const int shown = static_cast<int>(shownFields(form1).size());
     checks.equal("client width in pixels at " + std::to_string(dpi) + " dpi",
                  MulDiv(2700, static_cast<int>(dpi), 1440), static_cast<int>(client.right));
     checks.equal("client height in pixels at " + std::to_string(dpi) + " dpi",
                  MulDiv(1800, static_cast<int>(dpi), 1440), static_cast<int>(client.bottom));
-    checks.equal("edit controls shown", 2, static_cast<int>(shown.size()));
-    checks.equal("edit controls hidden", 1, hidden);
-    checks.expect("date field (dd.mm.yy, today)",
-                  date == dateText(before) || date == dateText(after), quoted(dateText(after)),
-                  quoted(date));
-    checks.expect("time field (hh:mm:ss, within 2 s of the local time)",
-                  timeWithin(secondsOf(time), secondsOf(before), secondsOf(after)),
-                  quoted(timeText(after)), quoted(time));
+    checks.equal("edit controls shown", 2, shown);
+    checks.equal("edit controls hidden", 1, edits - shown);
     checks.equal("menu items", std::wstring(L"Exit, About"), joined(menu.captions));
+    const auto id = [&](const wchar_t* caption) {
+        const auto found = menu.ids.find(caption);
+        return found == menu.ids.end() ? std::string("none") : std::to_string(found->second);
+    };
+    checks.equal("menu command ids of Exit and About, which the cases post",
+                 std::to_string(kExitCommand) + ", " + std::to_string(kAboutCommand),
+                 id(L"Exit") + ", " + id(L"About"));
     checks.equal("clock window has its icons", true, menu.bigIcon && menu.smallIcon);
 }
 
@@ -653,17 +730,14 @@ void click(HWND control) {
     PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
 }
 
-HWND openAbout(const Clock& clock, HWND form1, const Menu& menu, Checks& checks) {
-    const auto about = menu.ids.find(L"About");
-    if (about == menu.ids.end()) return nullptr;
-    command(form1, about->second);
+HWND openAbout(const Clock& clock, HWND form1, Checks& checks) {
+    command(form1, kAboutCommand);
     return waitForWindow(clock, L"About", checks);
 }
 
-void exitThroughMenu(const Clock& clock, HWND form1, const Menu& menu, Checks& checks) {
+void exitThroughMenu(const Clock& clock, HWND form1, Checks& checks) {
     checks.equal("clock still running when Exit is sent", true, clock.running());
-    const auto exit = menu.ids.find(L"Exit");
-    if (exit != menu.ids.end()) PostMessageW(form1, WM_COMMAND, MAKEWPARAM(exit->second, 0), 0);
+    command(form1, kExitCommand);
     checks.equal("exit status after Exit", 0L, clock.exitStatus(5000));
     checks.equal("windows left after Exit", 0,
                  static_cast<int>(topWindows(clock.info.dwProcessId, L"").size()));
@@ -707,13 +781,17 @@ class SystemDpi {
     bool hadValue_ = false;
 };
 
+// Cases that end the clock themselves start it at second 01, the farthest from its mark.
+constexpr int kStartSecond = 1;
+
 void runAt(const std::wstring& exe, Checks& checks, std::optional<DWORD> dpi) {
-    Clock clock;
+    HeldClock held;
+    Clock clock;  // ended before its held clock goes
     HWND form1 = nullptr;
     {
         std::optional<SystemDpi> scaled;
         if (dpi) scaled.emplace(*dpi);
-        form1 = startForQuarter(exe, clock, checks);
+        form1 = start(exe, kStartSecond, clock, held, checks);
     }
     if (!form1) return;
     const Menu menu = menuOf(clock, form1, readerDll, checks);
@@ -721,14 +799,14 @@ void runAt(const std::wstring& exe, Checks& checks, std::optional<DWORD> dpi) {
     checks.equal("DPI of the clock window, read inside it", expectedDpi, menu.dpi);
     checkClockWindow(form1, menu, expectedDpi, checks);
 
-    const HWND first = openAbout(clock, form1, menu, checks);
-    const HWND second = openAbout(clock, form1, menu, checks);
+    const HWND first = openAbout(clock, form1, checks);
+    const HWND second = openAbout(clock, form1, checks);
     checks.equal("About windows after About twice", 1,
                  static_cast<int>(topWindows(clock.info.dwProcessId, L"About").size()));
     checks.equal("the second About shows the same window", true, first == second);
     if (first) checkAboutWindow(first, kCredit, expectedDpi, checks);
     if (first) checkPicture(first, expectedDpi, checks);
-    exitThroughMenu(clock, form1, menu, checks);
+    exitThroughMenu(clock, form1, checks);
 }
 
 void runCase(const std::wstring& exe, Checks& checks) {
@@ -741,73 +819,32 @@ void doubledCase(const std::wstring& exe, Checks& checks) {
     runAt(exe, checks, 192);
 }
 
-std::wstring clockText(int seconds) {
-    SYSTEMTIME t{};
-    t.wHour = static_cast<WORD>(seconds / 3600);
-    t.wMinute = static_cast<WORD>(seconds / 60 % 60);
-    t.wSecond = static_cast<WORD>(seconds % 60);
-    return timeText(t);
-}
-
-// Nine seconds before a quarter minute, with a wait past the following mark, so that a missed
-// mark still ends the run. The mark it is due at is the first one that its first tick, which
-// comes after its window, can show: a start slowed down past a mark's second ends at the next.
+// Started at second 07 of its clock and left alone, it ends at second 15, the first mark a tick
+// shows, in that mark's own second. The bound on the wait lets a clock that runs past its mark
+// end at the next one, and fail on the time it ended at.
 void selfEndCase(const std::wstring& exe, Checks& checks) {
-    waitFor([] { return localNow().wSecond % 15 == 6; }, 16000);
+    constexpr int kSecondAtStart = 7;
+    HeldClock held;
     Clock clock;
-    if (!start(exe, clock, checks)) return;
-    // However slow the start, up to the mark after the next.
-    const HWND form1 = shownWindow(clock, L"Form1", 25000);
-    checks.equal("its window is shown", true, form1 != nullptr);
-    const int shown = secondsOf(localNow());
-    // The first mark at or after the second it was shown in, in seconds since midnight.
-    const int due = (shown + 14) / 15 * 15 % 86400;
-    // A busy machine may give the clock no tick in a mark's second, and then it rightly runs
-    // on to the next mark. Every mark its time field is seen to show must end it, though.
-    HWND timeField = nullptr;
-    if (form1) {
-        for (HWND edit : controls(form1, L"Edit")) {
-            if (IsWindowVisible(edit)) timeField = edit;
-        }
-    }
-    int firstMarkShown = -1;
-    waitFor(
-        [&] {
-            if (!clock.running()) return true;
-            // A short wait for the text, so that the end is seen at once.
-            const int second = timeField ? secondsOf(textOf(timeField, 100)) : -1;
-            if (firstMarkShown < 0 && second >= 0 && second % 15 == 0) firstMarkShown = second;
-            return false;
-        },
-        30000);
-    const long status = clock.exitStatus(0);
-    const int ended = secondsOf(localNow());
+    if (!start(exe, kSecondAtStart, clock, held, checks)) return;
+    const long status = clock.exitStatus(40000);
     checks.equal("exit status when left alone", 0L, status);
-    if (!form1) return;
-    const auto after = [](int from, int to) { return (to - from + 86400) % 86400; };
-    // The mark it ended at, up to 2 s before its end.
-    const int reached = ended / 15 * 15;
-    const bool atAMark =
-        status == 0 && after(reached, ended) <= 2 && after(due, reached) < 86400 / 2;
-    const bool noMarkPassed = firstMarkShown < 0 || firstMarkShown == reached;
-    checks.expect("ended at a quarter minute: the first after its window was shown at " +
-                      quoted(clockText(shown)) + ", or a later one if its time field skipped that",
-                  atAMark && noMarkPassed, quoted(clockText(due)) + " or a later mark, up to 2 s after",
-                  quoted(clockText(ended)) +
-                      (noMarkPassed ? "" : ", after showing " + quoted(clockText(firstMarkShown))));
-    if (atAMark && noMarkPassed && reached != due) {
-        std::printf("     ended at %s, not %s: its time field was not seen showing %s\n",
-                    quoted(clockText(reached)).c_str(), quoted(clockText(due)).c_str(),
-                    quoted(clockText(due)).c_str());
-    }
+    if (status < 0) return;
+    const ULONGLONG mark = held.moment() + (15 - kSecondAtStart % 15) * kSecond;
+    const ULONGLONG ended = held.at(clock.exitTime());
+    checks.expect("ends itself at the mark " + quoted(timeText(localTime(mark))) +
+                      " of its clock, in that second",
+                  ended >= mark && ended < mark + kSecond, preciseText(mark) + " to .999",
+                  preciseText(ended));
+    std::printf("     ended at %s of its clock\n", preciseText(ended).c_str());
 }
 
 void creditCase(const std::wstring& exe, Checks& checks) {
+    HeldClock held;
     Clock clock;
-    const HWND form1 = startForQuarter(exe, clock, checks);
+    const HWND form1 = start(exe, kStartSecond, clock, held, checks);
     if (!form1) return;
-    const Menu menu = menuOf(clock, form1, readerDll, checks);
-    const HWND form2 = openAbout(clock, form1, menu, checks);
+    const HWND form2 = openAbout(clock, form1, checks);
     if (!form2) return;
     const HWND label = creditLabel(form2);
     checks.equal("a credit label", true, label != nullptr);
@@ -819,17 +856,18 @@ void creditCase(const std::wstring& exe, Checks& checks) {
     closeThroughFrame(form2);
     checks.equal("About window gone after closing it", true,
                  waitFor([&] { return !IsWindow(form2); }, 3000));
-    const HWND again = openAbout(clock, form1, menu, checks);
+    const HWND again = openAbout(clock, form1, checks);
     checks.equal("About again builds a new window", true, again != nullptr && again != form2);
     if (again) checks.equal("credit of the new About window", kCredit, textOf(creditLabel(again)));
-    exitThroughMenu(clock, form1, menu, checks);
+    exitThroughMenu(clock, form1, checks);
 }
 
 void closeCase(const std::wstring& exe, Checks& checks) {
+    HeldClock held;
     Clock clock;
-    const HWND form1 = startForQuarter(exe, clock, checks);
+    const HWND form1 = start(exe, kStartSecond, clock, held, checks);
     if (!form1) return;
-    const HWND form2 = openAbout(clock, form1, menuOf(clock, form1, readerDll, checks), checks);
+    const HWND form2 = openAbout(clock, form1, checks);
     if (!form2) return;
     closeThroughFrame(form1);
     checks.equal("clock window gone after closing it", true,
@@ -889,8 +927,9 @@ void dllSearchCase(const std::wstring& exe, Checks& checks) {
                   "copied", "error " + std::to_string(GetLastError()));
     checks.expect("a DLL beside it", CopyFileW(readerDll.c_str(), planted.c_str(), FALSE) != FALSE,
                   "copied", "error " + std::to_string(GetLastError()));
+    HeldClock held;
     Clock clock;
-    const HWND form1 = startForQuarter(copy, clock, checks);
+    const HWND form1 = start(copy, kStartSecond, clock, held, checks);
     if (!form1) return;
     loadInto(clock, L"planted.dll");
     checks.equal("the DLL beside clock.exe loaded by its name alone", false,
@@ -938,8 +977,9 @@ Accessible accessibleOf(HWND control) {
 }
 
 void accessCase(const std::wstring& exe, Checks& checks) {
+    HeldClock held;
     Clock clock;
-    const HWND form1 = startForQuarter(exe, clock, checks);
+    const HWND form1 = start(exe, kStartSecond, clock, held, checks);
     if (!form1) return;
     std::vector<std::wstring> names;
     int invisible = 0;
@@ -956,7 +996,7 @@ void accessCase(const std::wstring& exe, Checks& checks) {
                  joined(names));
     checks.equal("the hidden field is invisible to MSAA", 1, invisible);
 
-    const HWND form2 = openAbout(clock, form1, menuOf(clock, form1, readerDll, checks), checks);
+    const HWND form2 = openAbout(clock, form1, checks);
     if (form2) {
         std::vector<std::wstring> labels;
         std::wstring picture = L"<none>";
@@ -990,20 +1030,6 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("up\n");
         Sleep(INFINITE);
     }
-    if (argc != 5) {
-        std::printf(
-            "usage: probe CLOCK_EXE MENU_READER_DLL PICTURE_DIR\n"
-            "       run|scaled|doubled|selfend|credit|close|dllsearch|access\n"
-            "       probe desktop\n");
-        return 2;
-    }
-    wchar_t full[MAX_PATH] = {};
-    GetFullPathNameW(argv[2], MAX_PATH, full, nullptr);
-    readerDll = full;
-    pictureDir = argv[3];
-    becomeDpiAware();
-    // For WIC, which decodes the pictures, and the accessible objects.
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     const std::map<std::wstring, void (*)(const std::wstring&, Checks&)> cases{
         {L"run", runCase},
         {L"scaled", scaledCase},
@@ -1013,12 +1039,31 @@ int wmain(int argc, wchar_t** argv) {
         {L"close", closeCase},
         {L"dllsearch", dllSearchCase},
         {L"access", accessCase}};
-    const auto found = cases.find(argv[4]);
+    const auto found = argc == 3 || argc == 5 ? cases.find(argv[1]) : cases.end();
     if (found == cases.end()) {
-        std::printf("unknown case %s\n", utf8(argv[4]).c_str());
+        std::printf(
+            "usage: probe run|scaled|doubled|selfend|credit|close|dllsearch|access CLOCK_EXE\n"
+            "             [MENU_READER_DLL PICTURE_DIR]\n"
+            "       probe desktop\n");
         return 2;
     }
+    if (argc == 5) {
+        wchar_t full[MAX_PATH] = {};
+        GetFullPathNameW(argv[3], MAX_PATH, full, nullptr);
+        readerDll = full;
+        pictureDir = argv[4];
+    }
+    wchar_t name[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"FAKETIME_TIMESTAMP_FILE", name, MAX_PATH);
+    heldFile = name;
+    if (heldFile.empty() || heldFile.find_first_of(L"/\\") != std::wstring::npos) {
+        std::printf("run through probe.sh: FAKETIME_TIMESTAMP_FILE must name a file, no folder\n");
+        return 2;
+    }
+    becomeDpiAware();
+    // For WIC, which decodes the pictures, and the accessible objects.
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     Checks checks;
-    found->second(argv[1], checks);
+    found->second(argv[2], checks);
     return checks.finish();
 }
