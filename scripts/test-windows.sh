@@ -5,8 +5,10 @@
 # signing, and two builds compared. Wine needs an X server: without a display, this runs on a
 # virtual one. Needs the Debian packages g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
 # xvfb xauth ninja-build cmake googletest nsis zip unzip osslsigncode openssl.
-set -euo pipefail
 cd "$(dirname "$0")/.."
+# Before errexit: the kit looks things up that may be missing, which the tests then report.
+. tests/kit.sh
+set -euo pipefail
 
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$0" "$@"
@@ -20,8 +22,6 @@ rm -rf "$build"
 export WINEPREFIX="$PWD/$build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 echo "Making a Wine prefix in $WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 (
@@ -30,8 +30,7 @@ mkdir -p "$WINEPREFIX"
     # Wine's own fonts, as Windows has its own: Tahoma for dialog text, Marlett for the frame
     # buttons. Debian ships them, but this Wine does not find them where they are.
     cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-    # Wine draws the window frames itself and waits for no window manager, of which there is none.
-    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wine_draws_frames
     wineserver -w
 ) &
 prefix=$!
@@ -49,12 +48,9 @@ wineserver -p
 "$wine" explorer.exe /desktop >/dev/null 2>&1 &
 "$wine" "$build/tests/win32/probe.exe" desktop >"$build/desktop-up" 2>/dev/null &
 holder=$!
-trap 'kill "$holder" 2>/dev/null; wineserver -k || true' EXIT
-for ((tries = 0; tries < 600; tries++)); do
-    [ -s "$build/desktop-up" ] && break
-    kill -0 "$holder" 2>/dev/null || break
-    sleep 0.1
-done
+at_exit "kill $holder 2>/dev/null; wineserver -k || true"
+desktop_up_or_holder_gone() { [ -s "$build/desktop-up" ] || ! kill -0 "$holder" 2>/dev/null; }
+wait_until 60 desktop_up_or_holder_gone || true
 [ -s "$build/desktop-up" ] || { echo "Wine's desktop did not come up"; exit 1; }
 
 jobs=$(nproc)

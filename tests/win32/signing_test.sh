@@ -6,20 +6,8 @@
 # Usage: signing_test.sh SOURCE_DIR VERSION
 set -uo pipefail
 src=$1 version=$2
-. "$(dirname "$0")/../checks.sh"
-
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-finish() {
-    wineserver -k >/dev/null 2>&1
-    wineserver -w >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap finish EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
+scratch_dir work signing
 
 build="$work/build"
 setup="$build/clock-$version-setup-x64.exe"
@@ -43,25 +31,36 @@ zipped_exe() { rm -f "$work/clock.exe" && unzip -q -o "$zip" clock.exe -d "$work
 configure() { cmake -S "$src" --preset windows -B "$build" -DCLOCK_TESTS=OFF "$@" 2>&1; }
 pack() { cmake --build "$build" --target package -j "$jobs" 2>&1; }
 
-out=$(configure)
+# The packages build while the prefix for the install at the end is made; each step's output
+# goes to a file of its own, for the checks.
+(
+    configure >"$work/configure-unsigned.log"
+    pack >"$work/pack-unsigned.log"
+    cp "$setup" "$work/setup-unsigned.exe" && cp "$(zipped_exe)" "$work/clock-unsigned.exe"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Clock test signer" \
+        -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=digitalSignature" \
+        -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
+    configure -DCLOCK_SIGN_CERT="$work/cert.pem" -DCLOCK_SIGN_KEY="$work/key.pem" \
+        >"$work/configure-signed.log"
+    pack >"$work/pack-signed.log"
+    echo $? >"$work/pack-signed.status"
+) &
+builds=$!
+fresh_wine_prefix
+wait "$builds"
 check "configure without a certificate says the packages are not signed" yes \
-    "$(grep -q "not signed" <<<"$out" && echo yes)"
-out=$(pack)
+    "$(grep -q "not signed" "$work/configure-unsigned.log" && echo yes)"
 check "package target without a certificate says so" yes \
-    "$(grep -q "Not signed" <<<"$out" && echo yes || echo "$out" | tail -5)"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Clock test signer" \
-    -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=digitalSignature" \
-    -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
-check "unsigned installer" "No signature found" "$(signature "$setup")"
-check "unsigned clock.exe in the zip" "No signature found" "$(signature "$(zipped_exe)")"
-
-out=$(configure -DCLOCK_SIGN_CERT="$work/cert.pem" -DCLOCK_SIGN_KEY="$work/key.pem")
+    "$(grep -q "Not signed" "$work/pack-unsigned.log" && echo yes ||
+        tail -5 "$work/pack-unsigned.log")"
+check "unsigned installer" "No signature found" "$(signature "$work/setup-unsigned.exe")"
+check "unsigned clock.exe in the zip" "No signature found" "$(signature "$work/clock-unsigned.exe")"
 check "configure with a certificate names it" yes \
-    "$(grep -q "signed with $work/cert.pem" <<<"$out" && echo yes)"
-out=$(pack)
-check "package target with a certificate" 0 "$?"
+    "$(grep -q "signed with $work/cert.pem" "$work/configure-signed.log" && echo yes)"
+check "package target with a certificate" 0 "$(cat "$work/pack-signed.status")"
 check "signed installer" signed "$(signature "$setup")"
 check "signed clock.exe in the zip" signed "$(signature "$(zipped_exe)")"
+out=$(cat "$work/pack-signed.log")
 
 "$wine" "$setup" /S </dev/null >"$work/wine.log" 2>&1
 check "signed installer installs silently" 0 "$?"
