@@ -141,3 +141,11 @@ fresh_wine_prefix() {
 wine_draws_frames() {
     "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 }
+# A crash under Wine starts its debugger, winedbg, whose end at times leaves the crashed
+# program's exit status 0, so that a crashed test could pass. With no debugger to start, a crash
+# ends the program at once, with the low byte of its exception's code (5 for 0xC0000005) as its
+# status and Wine's one-line report of it.
+wine_without_crash_debugger() {
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+        /d no-crash-debugger.exe /f </dev/null >/dev/null 2>&1
+}
