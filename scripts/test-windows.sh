@@ -31,6 +31,7 @@ mkdir -p "$WINEPREFIX"
     # buttons. Debian ships them, but this Wine does not find them where they are.
     cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
     wine_draws_frames
+    wine_without_crash_debugger
     wineserver -w
 ) &
 prefix=$!

@@ -7,3 +7,7 @@
 [ -n "$libfaketime" ] || { echo "FAIL libfaketime is not installed (Debian's libfaketime)"; exit 1; }
 # shellcheck disable=SC2046  # the environment is a list of words
 env $(faked_env held-clock) "$wine" "$@"
+status=$?
+# The probe ends with 0 or 1 once it has run its checks; a crash ends it with 5 (0xC0000005).
+[ "$status" -le 1 ] || echo "FAIL probe.exe ${*:2}: ended with status $status under Wine"
+exit "$status"
