@@ -35,7 +35,6 @@ snapshot >"$work/before"
 
 run "$setup" /S
 check "silent install: exit status" 0 "$?"
-wineserver -w
 check "installed clock.exe is the built one" yes "$(cmp -s "$built" "$dir/clock.exe" && echo yes)"
 check "installed files" "LICENSE.txt clock.exe uninstall.exe" "$(cd "$dir" && echo *)"
 
