@@ -4,7 +4,7 @@
 # wall clock there, while the probe and Wine's own processes, in other folders, keep the real one.
 # Usage: probe.sh PROBE_EXE CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]
 . "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
-[ -n "$libfaketime" ] || { echo "FAIL libfaketime is not installed (Debian's libfaketime)"; exit 1; }
+[ -n "$libfaketime" ] || { echo "FAIL libfaketime is not installed (Debian's package)"; exit 1; }
 # shellcheck disable=SC2046  # the environment is a list of words
 env $(faked_env held-clock) "$wine" "$@"
 status=$?
