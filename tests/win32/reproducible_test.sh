@@ -28,11 +28,10 @@ copy() {
     mkdir -p "$1"
     tracked | (cd "$src" && tar -c --null -T - -f -) | tar -x -f - -C "$1" "${@:2}"
 }
-# build FOLDER: the release exe and both packages, nothing else; at the lowest priority, so that
-# the tests beside it keep the cores they need.
+# build FOLDER: the release exe and both packages, nothing else.
 build() {
     (cd "$1" && cmake --preset windows -DCLOCK_TESTS=OFF >"$1.log" 2>&1 &&
-        nice -n 19 cmake --build --preset windows --target package -j "$jobs" >>"$1.log" 2>&1)
+        cmake --build --preset windows --target package -j "$jobs" >>"$1.log" 2>&1)
 }
 
 first="$work/a/clock"

@@ -29,8 +29,7 @@ signature() {
 zipped_exe() { rm -f "$work/clock.exe" && unzip -q -o "$zip" clock.exe -d "$work" && echo "$work/clock.exe"; }
 
 configure() { cmake -S "$src" --preset windows -B "$build" -DCLOCK_TESTS=OFF "$@" 2>&1; }
-# At the lowest priority, so that the tests beside it keep the cores they need.
-pack() { nice -n 19 cmake --build "$build" --target package -j "$jobs" 2>&1; }
+pack() { cmake --build "$build" --target package -j "$jobs" 2>&1; }
 
 # The packages build while the prefix for the install at the end is made; each step's output
 # goes to a file of its own, for the checks.
