@@ -1,9 +1,11 @@
 #include "platform/layer.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/status.h"
 #include "platform/window.h"
+#include "timetext/timetext.h"
 
 namespace platform {
 
@@ -14,6 +16,7 @@ struct ProgramEnd {};
 Backend* installed = nullptr;
 bool ended = false;
 int depth = 0;  // handlers running: the outer one and those raised inside it
+WallClock wallClock;
 
 std::string hex(Status status) {
     char text[16];
@@ -129,6 +132,15 @@ Handler findHandler(const WindowDef& definition, std::string_view control, Event
         if (binding.control == control && binding.event == event) return binding.handler;
     }
     return nullptr;
+}
+
+WallClock setWallClock(WallClock clock) {
+    return std::exchange(wallClock, std::move(clock));
+}
+
+std::chrono::system_clock::time_point wallClockNow() {
+    // The clock the tick reads, so that a tick due past a second finds that second there.
+    return wallClock ? wallClock() : timetext::systemNow();
 }
 
 }  // namespace platform

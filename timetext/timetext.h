@@ -29,6 +29,10 @@ std::string separatorOfTimeFormat(std::string_view format);
 using ClockSource = std::function<std::chrono::system_clock::time_point()>;
 ClockSource setClockSource(ClockSource source);
 
+// The system clock, to the finest step the system has: on Windows the precise reading, where
+// the plain one moves only at every timer interrupt (about 15.6 ms).
+std::chrono::system_clock::time_point systemNow();
+
 // Local wall-clock time of an instant, to the whole second (truncated).
 Moment toLocalMoment(std::chrono::system_clock::time_point instant);
 

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +68,7 @@ class QtWindow final : public QMainWindow, public Window {
     static Status resourcesFound(const WindowDef& definition);
     // Runs the handler bound to this event of a control, if any.
     void deliver(std::string_view control, Event event);
+    // For good: no timer of the window is armed again.
     void stopTimers();
     // Closed by the user; the deletion that follows may come later.
     bool closed() const { return closed_; }
@@ -79,12 +81,14 @@ class QtWindow final : public QMainWindow, public Window {
 
   private:
     void applyColors();
+    static void armTimer(QTimer& timer, std::chrono::nanoseconds wait);
 
     const WindowDef& definition_;
     double dpi_;
     std::map<std::string, std::unique_ptr<QtTextBox>, std::less<>> textBoxes_;
     std::map<std::string, std::unique_ptr<QtLabel>, std::less<>> labels_;
     std::vector<QTimer*> timers_;
+    bool timersStopped_ = false;
     std::any fields_;
     bool closed_ = false;
 };
