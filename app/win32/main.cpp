@@ -28,20 +28,6 @@ class ComApartment {
     bool initialised_;
 };
 
-int runMessageLoop() {
-    MSG message{};
-    for (;;) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) return static_cast<int>(message.wParam);  // WM_QUIT: the exit status
-        if (got == -1) return platform::kErrorExitStatus;
-        // Tab and the arrow keys move between controls, as in a dialog.
-        const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-        if (root && IsDialogMessageW(root, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -55,7 +41,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::unique_ptr<platform::Form> form;
     // A failure here has been reported and has posted the exit status; the loop picks it up.
     platform::showStartupWindow(clockwindow::form1(), form);
-    const int status = runMessageLoop();
+    const int status = backend.runMessageLoop();
     platform::installBackend(nullptr);
     return status;
 }
