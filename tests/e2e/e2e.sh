@@ -5,8 +5,8 @@
 # outside: texts through the accessibility bus (a11y.py), pixels from screenshots.
 #
 #   e2e.sh SCENARIO CLOCK    SCENARIO: window, about, about-reopen, frame-close, exit, quarter,
-#                            names, updates, selection, about-access, keyboard-f10 or
-#                            keyboard-alt
+#                            names, updates, selection, about-access, keyboard-f10,
+#                            keyboard-alt or locale-ja
 #
 # With CLOCK_SAVE_SCREENSHOTS=1, "window" and "about" also save docs/clock-window.png and
 # docs/about-window.png.
@@ -181,6 +181,8 @@ still_running() {
 # Every scenario has the 14 s from second 01 of a minute to the next mark; the quarter-minute
 # scenario then waits for it. Those that read the texts start at a moment of a fixed day.
 case $scenario in
+locale-ja)  # hour, minute and second each followed by its own word: "%H時%M分%S秒"
+    LC_ALL=ja_JP.UTF-8 start_clock_at "$(TZ=$zone date -d '2026-12-18 10:20:01' +%s)" ;;
 names | updates | selection | about-access | keyboard-*)
     start_clock_at "$(TZ=$zone date -d '2026-12-18 10:20:01' +%s)" ;;
 *)
@@ -300,6 +302,14 @@ names)
     check "the hidden field is not offered: two text fields in all" 2 \
         "$(describe Form1 | awk -F'\t' '$1 == "text"' | wc -l | tr -d ' ')"
     check_before_mark "all of this was read"
+    ;;
+locale-ja)
+    wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
+    check "under ja_JP.UTF-8 the date field reads dd.mm.yy" 18.12.26 "$(described Form1 text Date 4)"
+    shown=$(described Form1 text Time 4)
+    check "and the time field hh:mm:ss, with no word of the locale's as its separator ($shown)" yes \
+        "$(yes_no grep -q '^10:20:0[1-9]$' <<<"$shown")"
+    check_before_mark "both were read"
     ;;
 updates)
     wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
