@@ -1,6 +1,5 @@
 #include "platform/layer.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "platform/status.h"
@@ -18,9 +17,13 @@ bool ended = false;
 int depth = 0;  // handlers running: the outer one and those raised inside it
 WallClock wallClock;
 
+// "0x" and eight upper-case digits. By hand: on Windows a printf would bring in its whole
+// formatter, floating point and all, for this one line.
 std::string hex(Status status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status.code));
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    const auto code = static_cast<unsigned>(status.code);
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(code >> shift) & 0xFU];
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "clock/clock_window.h"
@@ -29,6 +30,15 @@ class ComApartment {
 };
 
 }  // namespace
+
+// A window program has no console: libstdc++'s own handler of an exception nothing caught
+// writes its demangled type name to a standard error that no one sees, and brings in a whole
+// demangler (some 60 KB of the exe) for it. The layer reports every error it can reach itself.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {  // NOLINT(bugprone-reserved-identifier): replaces libstdc++'s
+    std::abort();
+}
+}  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     platform::win32::limitDllSearchToSystem();  // first: COM and the controls load DLLs
