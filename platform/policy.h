@@ -69,7 +69,7 @@ constexpr bool timerRuns(int intervalMs) {
 // as a test may hold it) gets plain intervals: never a wait of nothing, never a busy loop. Every
 // wait lies between a fifth of an interval and two intervals. Backends round a wait up, never
 // down, to what their timers can do.
-inline constexpr std::chrono::microseconds kTickMargin{500};
+inline constexpr std::chrono::microseconds kTickMargin{200};
 
 class TickSchedule {
   public:

@@ -200,7 +200,8 @@ TEST_F(ClockWindow, TimerTicksFindTheTenthsAgainAfterAClockStep) {
     backend.wallClock += 180'157'300us;
     clock.push(2026, 12, 18, 10, 23, 16, 857);
     backend.tick("Form1");
-    ASSERT_EQ(backend.tickTimes.back(), fake::localTime(2026, 12, 18, 10, 23, 16, 857) + 800us);
+    ASSERT_EQ(backend.tickTimes.back(),
+              fake::localTime(2026, 12, 18, 10, 23, 16, 857) + 300us + platform::kTickMargin);
     const auto tenth = fake::localTime(2026, 12, 18, 10, 23, 16, 900) + platform::kTickMargin;
     EXPECT_EQ(backend.tickTimes.back() + *backend.armedWait("Form1"), tenth);
     backend.tick("Form1");

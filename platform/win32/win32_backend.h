@@ -46,8 +46,8 @@ struct Child {
     std::unique_ptr<Picture> picture;    // image controls: the picture at 1x
     std::unique_ptr<Picture> picture2x;  // and at 2x, where the program has one
     double points = 0;                   // the size its font is drawn at
-    // Timers: when the ticks fall, and a high-resolution waitable timer where the system has
-    // one (Windows 10 1803 and later); without one, SetTimer alone.
+    // Timers: when the ticks fall, and a waitable timer, of high resolution where the system
+    // has one (Windows 10 1803 and later); without any, SetTimer alone.
     std::optional<TickSchedule> schedule;
     KernelHandle waitable;
     bool waitableArmed = false;
@@ -119,7 +119,8 @@ class Win32Window final : public Window {
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     Status createChildren();
     bool armTimer(Child& child, std::chrono::nanoseconds wait);
-    void timerDue(int id);
+    // A timer control's tick: from its waitable timer (waited) or from SetTimer.
+    void timerDue(int id, bool waited);
     void layout(UINT dpi);
     void setClientSize();
     void placeAtStart();

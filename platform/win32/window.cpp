@@ -218,8 +218,13 @@ Status Win32Window::createChildren() {
                 // Runs from the window's creation.
                 if (timerRuns(control->intervalMs)) {
                     child->schedule.emplace(std::chrono::milliseconds(control->intervalMs));
-                    child->waitable.reset(CreateWaitableTimerExW(
-                        nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS));
+                    // Before Windows 10 1803, a plain one: it comes at the first timer interrupt
+                    // past its due time, with no round-up to whole milliseconds as SetTimer's.
+                    for (const DWORD flags : {kHighResolutionTimer, DWORD{0}}) {
+                        if (child->waitable) break;
+                        child->waitable.reset(
+                            CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
+                    }
                     if (!armTimer(*child, child->schedule->first(wallClockNow()))) {
                         return lastErrorStatus();
                     }
@@ -374,14 +379,17 @@ bool Win32Window::armTimer(Child& child, std::chrono::nanoseconds wait) {
     return SetTimer(hwnd_, id, ms, nullptr) != 0;
 }
 
-void Win32Window::timerDue(int id) {
+void Win32Window::timerDue(int id, bool waited) {
     Child* const child = childWithId(id);
     if (!child || !child->schedule) return;
-    if (child->waitable) CancelWaitableTimer(child->waitable.get());
+    // SetTimer's tick, in a modal loop: the waitable timer may have come due unseen meanwhile.
+    if (!waited && child->waitable) CancelWaitableTimer(child->waitable.get());
     child->waitableArmed = false;
-    KillTimer(hwnd_, static_cast<UINT_PTR>(id));
     deliver(child->definition->name, Event::Tick);
     if (backend_.ending() || closing_ || runEnded()) return;
+    // The tick's texts on screen first, then the next tick armed (arming either timer again
+    // replaces what was armed).
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (!armTimer(*child, child->schedule->next(wallClockNow()))) {
         // A clock that stops without a word would be wrong for good: the user is told.
         failUntrapped(std::make_exception_ptr(RuntimeError(
@@ -513,12 +521,12 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_TIMER:
             if (Child* child = childWithId(static_cast<int>(wParam)); child && child->schedule) {
-                timerDue(child->id);
+                timerDue(child->id, false);
                 return 0;
             }
             break;
         case kTimerDueMessage:
-            timerDue(static_cast<int>(wParam));
+            timerDue(static_cast<int>(wParam), true);
             return 0;
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
