@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "x_watch.h"
+
 namespace {
 
 constexpr int kMinColumns = 4;
@@ -38,10 +40,6 @@ double wallNow() {
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
-int ignoreErrors(Display*, XErrorEvent*) {
-    return 0;
 }
 
 struct Watched {
@@ -105,20 +103,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: second_shown -- command [args...]\n");
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "second_shown: no X display\n");
-        return 2;
-    }
-    int damageEvent = 0, damageError = 0;
-    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
-        std::fprintf(stderr, "second_shown: no XDamage\n");
-        return 2;
-    }
-    XSetErrorHandler(ignoreErrors);
+    int damageEvent = 0;
+    Display* display = xwatch::openWatching("second_shown", damageEvent);
+    if (display == nullptr) return 2;
     const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
-    XSync(display, False);
 
     // Just after the next quarter-minute mark.
     const double now = wallNow();
@@ -128,13 +116,7 @@ int main(int argc, char* argv[]) {
     nanosleep(&pause, nullptr);
     const double mark = (std::floor(start / 15) + 1) * 15;  // the one it is due to end at
 
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        execvp(argv[2], argv + 2);
-        _exit(127);
-    }
-    setpgid(child, child);
+    const pid_t child = xwatch::startProgram(argv + 2);
 
     std::map<Window, Watched> windows;
     std::vector<double> shown;

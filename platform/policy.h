@@ -68,8 +68,9 @@ constexpr bool timerRuns(int intervalMs) {
 // not followed by one at once. A wall clock that has not moved since the last tick (held still,
 // as a test may hold it) gets plain intervals: never a wait of nothing, never a busy loop. Every
 // wait lies between a fifth of an interval and two intervals. Backends round a wait up, never
-// down, to what their timers can do.
-inline constexpr std::chrono::microseconds kTickMargin{200};
+// down, to what their timers can do. The margin is twice what the wall clock can drift from the
+// timers' own clock over one wait: a clock being corrected runs at most 0.05 % fast or slow.
+inline constexpr std::chrono::microseconds kTickMargin{100};
 
 class TickSchedule {
   public:
