@@ -21,6 +21,8 @@
 #include <map>
 #include <string>
 
+#include "x_watch.h"
+
 namespace {
 
 constexpr int kMinColumns = 12;
@@ -31,11 +33,6 @@ double nowMs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Windows that go away or are not viewable yet make reads fail; that is not an error here.
-int ignoreErrors(Display*, XErrorEvent*) {
-    return 0;
 }
 
 struct Watched {
@@ -85,29 +82,13 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const bool clockArea = std::strcmp(argv[1], "clock") == 0;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "first_paint: no X display\n");
-        return 2;
-    }
-    int damageEvent = 0, damageError = 0;
-    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
-        std::fprintf(stderr, "first_paint: no XDamage\n");
-        return 2;
-    }
-    XSetErrorHandler(ignoreErrors);
+    int damageEvent = 0;
+    Display* display = xwatch::openWatching("first_paint", damageEvent);
+    if (display == nullptr) return 2;
     const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
-    XSync(display, False);
 
     const double start = nowMs();
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        execvp(argv[3], argv + 3);
-        _exit(127);
-    }
-    setpgid(child, child);
+    const pid_t child = xwatch::startProgram(argv + 3);
 
     std::map<Window, Watched> windows;
     double mappedAt = -1, shownAt = -1;

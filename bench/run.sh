@@ -22,20 +22,29 @@
 #   wake-ups, X requests through xtrace, and with a screen reader's listener on an
 #   accessibility bus, the text-changed events it hears and the program's CPU. The floor as it
 #   is sets every field every tick; "floor --only-changed" sets only changed texts, as the clock.
+# - seconds: bench/second_shown starts a program on the real clock just after a quarter-minute
+#   mark and times, with XDamage and the time field's pixels, each new second it shows past the
+#   second's start, and its end past the next mark. SECOND_RUNS (default 4) runs of the clock and
+#   of the floor; with CLOCK_EXE=path/to/clock.exe, as many of it under Wine, in a Wine prefix of
+#   the run's own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/kit.sh  # libfaketime and Wine, found as the tests find them
 
 RUNS=${RUNS:-10}
 STARTUP_RUNS=${STARTUP_RUNS:-$((2 * RUNS))}
 TICK_RUNS=${TICK_RUNS:-3}
 UPDATE_RUNS=${UPDATE_RUNS:-3}
+SECOND_RUNS=${SECOND_RUNS:-4}
+CLOCK_EXE=${CLOCK_EXE:-}
 
 bash scripts/deps.sh run libbenchmark-dev libx11-dev libxdamage-dev x11-apps time faketime \
     fontconfig xtrace openbox dbus-daemon at-spi2-core python3-pyatspi
 
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOCK_BENCH=ON -DCLOCK_TESTS=OFF >&2
-cmake --build "$build" -j "$(nproc)" --target clock floor first_paint micro tick_accuracy >&2
+cmake --build "$build" -j "$(nproc)" --target clock floor first_paint micro tick_accuracy \
+    second_shown >&2
 clock=$PWD/$build/app/clock
 floor=$PWD/$build/bench/floor
 first_paint=$PWD/$build/bench/first_paint
@@ -43,6 +52,7 @@ first_paint=$PWD/$build/bench/first_paint
 tmp=${BENCH_TMP:-$(mktemp -d)}; mkdir -p "$tmp"
 xvfb_pid=
 cleanup() {
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     [ -n "${BENCH_TMP:-}" ] || rm -rf "$tmp"
 }
@@ -103,7 +113,7 @@ for run in $(seq 0 "$STARTUP_RUNS"); do
 done
 
 echo "Whole runs: $RUNS rounds of about 14 s, the three side by side" >&2
-faketime_lib=$(dpkg -L libfaketime | grep -m 1 '/libfaketime\.so\.1$')
+faketime_lib=$libfaketime
 for run in $(seq "$RUNS"); do
     # libfaketime without the faketime wrapper, which would stand between time and the program:
     # "@" starts each program's clock at exactly second 1 when it starts. NO_FAKE_STAT: with
@@ -133,6 +143,24 @@ echo "Ticks: $TICK_RUNS whole runs of the clock window on Xvfb" >&2
 for run in $(seq "$TICK_RUNS"); do
     env LD_PRELOAD="$faketime_lib" FAKETIME="@$(date '+%F %H:%M'):01" \
         "$build/bench/tick_accuracy" 2>/dev/null | tail -n 1 >>"$tmp/ticks"
+done
+
+echo "Seconds shown: $SECOND_RUNS runs of the clock and the floor${CLOCK_EXE:+ and clock.exe under Wine}" >&2
+if [ -n "$CLOCK_EXE" ]; then
+    export WINEPREFIX=$tmp/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    wine_draws_frames
+    wineserver -w
+    wineserver -p  # one server for every run, so that none waits for one to start
+fi
+for run in $(seq "$SECOND_RUNS"); do
+    "$build/bench/second_shown" -- "$clock" 2>/dev/null >>"$tmp/seconds.clock" || true
+    "$build/bench/second_shown" -- "$floor" 2>/dev/null >>"$tmp/seconds.floor" || true
+    if [ -n "$CLOCK_EXE" ]; then
+        "$build/bench/second_shown" -- "$wine" "$CLOCK_EXE" 2>/dev/null >>"$tmp/seconds.wine" || true
+    fi
 done
 
 echo "Updates: $UPDATE_RUNS rounds, each program alone under openbox, 3 ways" >&2
@@ -239,6 +267,15 @@ for figure in "CPU per second (ms/s):cpu_ms_per_s" "wake-ups per second:wakeups_
     c=$(update clock "$key"); f=$(update floor "$key"); o=$(update floor-changed "$key")
     row "${figure%:*} | $c | $f | $o | $(ratio "$c" "$f")"
 done
+
+echo
+echo "How late each new second shows in the time field, and the end after the mark (ms), on the real clock:"
+echo
+row "program | runs, seconds | p50 | p99 | largest | window gone after the mark, p50 | process ended after the mark, p50"
+row "--- | --- | ---: | ---: | ---: | ---: | ---:"
+bash bench/seconds.sh "clock" "$tmp/seconds.clock"
+bash bench/seconds.sh "floor (free-running 100 ms timer)" "$tmp/seconds.floor"
+[ -n "$CLOCK_EXE" ] && bash bench/seconds.sh "clock.exe under Wine" "$tmp/seconds.wine"
 
 failed=$(cat "$tmp"/*.shown | grep -c nan || true)
 if [ "$failed" -gt 0 ]; then

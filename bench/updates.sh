@@ -25,7 +25,8 @@ if [ "$mode" = reader ] && [ -z "${UPDATES_ON_BUS:-}" ]; then
     exit $status
 fi
 
-faketime_lib=$(dpkg -L libfaketime | grep -m 1 '/libfaketime\.so\.1$')
+. "$(dirname "$0")/../tests/kit.sh"  # libfaketime, found as the tests find it
+faketime_lib=$libfaketime
 tmp=$(mktemp -d)
 listener=
 trap '[ -n "$listener" ] && kill "$listener" 2>/dev/null; rm -rf "$tmp"' EXIT

@@ -32,19 +32,26 @@ if(MINGW)
   foreach(target IN LISTS clock_objects)
     # Debug info for the separate file, with the source and build folders mapped out of it
     # (the build folder last: it lies inside the source folder, and the last match wins).
+    # Small rather than fast (a tick costs microseconds either way): optimised for size, each
+    # function and datum in a section of its own so that the linker drops those never called,
+    # and optimised again across files at the link (bench/README.md has the sizes).
     target_compile_options(${target} PRIVATE -g -fstack-protector-strong
+      -Os -ffunction-sections -fdata-sections
       -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
       -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
-    # Whatever links these objects (the tests too) needs libssp for the guard's failure path.
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+    # Whatever links these objects (the tests too) needs libssp for the guard's failure path,
+    # and the link-time optimiser for objects that hold only its intermediate code.
     if(NOT target STREQUAL "clock")
-      target_link_options(${target} INTERFACE -fstack-protector-strong)
+      target_link_options(${target} INTERFACE -fstack-protector-strong -flto=auto)
     endif()
   endforeach()
   # libssp comes in statically with the rest of the runtime (the toolchain links -static).
   # No time stamp in the header; ASLR with 64-bit entropy, DEP, and no compatibility shims
   # for Remote Desktop sessions.
-  target_link_options(clock PRIVATE -fstack-protector-strong
-    LINKER:--no-insert-timestamp,--dynamicbase,--high-entropy-va,--nxcompat,--tsaware)
+  target_link_options(clock PRIVATE -fstack-protector-strong -Os
+    LINKER:--no-insert-timestamp,--dynamicbase,--high-entropy-va,--nxcompat,--tsaware
+    LINKER:--gc-sections)
 endif()
 
 # The exe as shipped, stripped, in release/; its debug info goes beside it, in clock.debug,

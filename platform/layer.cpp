@@ -1,9 +1,10 @@
 #include "platform/layer.h"
 
-#include <cstdio>
+#include <utility>
 
 #include "platform/status.h"
 #include "platform/window.h"
+#include "timetext/timetext.h"
 
 namespace platform {
 
@@ -14,10 +15,15 @@ struct ProgramEnd {};
 Backend* installed = nullptr;
 bool ended = false;
 int depth = 0;  // handlers running: the outer one and those raised inside it
+WallClock wallClock;
 
+// "0x" and eight upper-case digits. By hand: on Windows a printf would bring in its whole
+// formatter, floating point and all, for this one line.
 std::string hex(Status status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status.code));
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    const auto code = static_cast<unsigned>(status.code);
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(code >> shift) & 0xFU];
     return text;
 }
 
@@ -129,6 +135,15 @@ Handler findHandler(const WindowDef& definition, std::string_view control, Event
         if (binding.control == control && binding.event == event) return binding.handler;
     }
     return nullptr;
+}
+
+WallClock setWallClock(WallClock clock) {
+    return std::exchange(wallClock, std::move(clock));
+}
+
+std::chrono::system_clock::time_point wallClockNow() {
+    // The clock the tick reads, so that a tick due past a second finds that second there.
+    return wallClock ? wallClock() : timetext::systemNow();
 }
 
 }  // namespace platform

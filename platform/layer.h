@@ -3,7 +3,9 @@
 // What the layer offers backends and main: installing a backend, starting the run, and running
 // handlers. The decisions every backend shares are in policy.h.
 
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +36,12 @@ void raise(Handler handler, Window& window);
 void failUntrapped(std::exception_ptr error, std::string_view window);
 
 bool runEnded();
+
+// The wall clock that timers' ticks are scheduled by (policy.h); tests put a scripted one here.
+// An empty function restores the system clock. Returns the previous one.
+using WallClock = std::function<std::chrono::system_clock::time_point()>;
+WallClock setWallClock(WallClock clock);
+std::chrono::system_clock::time_point wallClockNow();
 
 inline constexpr int kErrorExitStatus = 1;
 

@@ -63,6 +63,29 @@ double fittingPoints(double requested, const std::function<bool(double points)>&
     return points;
 }
 
+std::chrono::nanoseconds untilTick(TickSchedule::WallTime now, std::chrono::milliseconds interval,
+                                   std::chrono::nanoseconds least) {
+    using std::chrono::nanoseconds;
+    const nanoseconds period = interval;
+    // The multiple at or before the earliest time allowed (floor, before 1970 as well).
+    const nanoseconds earliest = now.time_since_epoch() + least;
+    nanoseconds boundary = earliest - (earliest % period + period) % period;
+    if (boundary + kTickMargin < earliest) boundary += period;
+    return boundary + kTickMargin - now.time_since_epoch();
+}
+
+std::chrono::nanoseconds TickSchedule::first(WallTime now) {
+    last_ = now;
+    return untilTick(now, interval_, interval_);
+}
+
+std::chrono::nanoseconds TickSchedule::next(WallTime now) {
+    const bool heldStill = last_ == now;
+    last_ = now;
+    if (heldStill) return interval_;
+    return untilTick(now, interval_, interval_ / 5);
+}
+
 int renderingScale(double devicePixelsPerLogical) {
     return devicePixelsPerLogical > 1.0 ? 2 : 1;
 }

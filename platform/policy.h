@@ -4,7 +4,9 @@
 // in pixels, in which order, which face stands in for a missing one and how far it may shrink,
 // and which picture a screen's density calls for. Backends carry these out.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +59,37 @@ double fittingPoints(double requested, const std::function<bool(double points)>&
 constexpr bool timerRuns(int intervalMs) {
     return intervalMs > 0;
 }
+
+// A timer's ticks fall on the wall clock's multiples of its interval (for 100 ms, its tenths), a
+// margin past each, so that a tick never reads the clock just before the boundary it was meant
+// for. Each wait is worked out afresh from the clock, so a step or a resume is caught at the next
+// tick. The first tick comes at the first such time at least one interval after the timer
+// starts; later ones at the first at least a fifth of an interval ahead, so that a late tick is
+// not followed by one at once. A wall clock that has not moved since the last tick (held still,
+// as a test may hold it) gets plain intervals: never a wait of nothing, never a busy loop. Every
+// wait lies between a fifth of an interval and two intervals. Backends round a wait up, never
+// down, to what their timers can do. The margin is twice what the wall clock can drift from the
+// timers' own clock over one wait: a clock being corrected runs at most 0.05 % fast or slow.
+inline constexpr std::chrono::microseconds kTickMargin{100};
+
+class TickSchedule {
+  public:
+    using WallTime = std::chrono::system_clock::time_point;
+    explicit TickSchedule(std::chrono::milliseconds interval) : interval_(interval) {}
+    // The wait to the first tick, for a timer started when the wall clock read `now`.
+    std::chrono::nanoseconds first(WallTime now);
+    // The wait to the next tick, the wall clock reading `now` after a tick.
+    std::chrono::nanoseconds next(WallTime now);
+
+  private:
+    std::chrono::milliseconds interval_;
+    std::optional<WallTime> last_;
+};
+
+// The wait from `now` to the first multiple of the interval on the wall clock, plus the margin,
+// that is at least `least` ahead.
+std::chrono::nanoseconds untilTick(TickSchedule::WallTime now, std::chrono::milliseconds interval,
+                                   std::chrono::nanoseconds least);
 
 // Pictures and icons come at 1x and 2x. The 2x rendering serves any density above 1 logical
 // pixel per device pixel; either is drawn at the picture's own size in logical pixels.

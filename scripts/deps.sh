@@ -14,7 +14,7 @@ test_packages=(
     g++-mingw-w64-x86-64-posix wine wine64 fonts-wine python3-pefile
     nsis osslsigncode openssl zip unzip
     openbox wmctrl desktop-file-utils appstream dpkg-dev dbus-daemon at-spi2-core python3-pyatspi orca
-    debhelper lintian man-db bsdextrautils binutils
+    debhelper lintian man-db bsdextrautils binutils locales-all
 )
 # Without what they recommend, which is hundreds of packages the tests never use:
 # devscripts for hardening-check, diffoscope-minimal to compare two builds of the package,

@@ -170,6 +170,65 @@ TEST_F(ClockWindow, MidnightChangesDateAndTimeInTheSameTickThenEnds) {
     EXPECT_EQ(backend.endedWindow("Form1")->text("Text2"), "01.01.27");
 }
 
+// Where Timer1's ticks fall on the wall clock the layer schedules them by, from the window's
+// creation at 10:20:16.437: the first at the first tenth at least 100 ms on, then on every tenth.
+TEST_F(ClockWindow, TimerTicksFallJustPastTheWallClocksTenths) {
+    using namespace std::chrono_literals;
+    start();
+    const auto created = backend.wallClock;
+    ASSERT_EQ(backend.armedWait("Form1"), 163ms + platform::kTickMargin);
+    backend.recording = false;
+    for (int i = 0; i < 12; ++i) {
+        clock.push(2026, 12, 18, 10, 20, 16 + (i + 6) / 10, (i + 6) % 10 * 100 + 1);
+        // However late a tick comes, the next one is on the tenth after it.
+        backend.tick("Form1", "Timer1", i % 3 == 0 ? 7ms : 300us);
+    }
+    ASSERT_EQ(backend.tickTimes.size(), 12u);
+    for (std::size_t i = 0; i < backend.tickTimes.size(); ++i) {
+        const auto due = created - 437ms + 600ms + platform::kTickMargin + i * 100ms;
+        EXPECT_EQ(backend.tickTimes[i], due + (i % 3 == 0 ? 7ms : 300us)) << "tick " << i;
+    }
+    EXPECT_EQ(backend.exitStatus, std::nullopt);
+}
+
+TEST_F(ClockWindow, TimerTicksFindTheTenthsAgainAfterAClockStep) {
+    using namespace std::chrono_literals;
+    start();
+    clock.push(2026, 12, 18, 10, 20, 16, 600);
+    backend.tick("Form1");
+    // Resumed from sleep: the wall clock moved on 3 min and a bit while the timer waited.
+    backend.wallClock += 180'157'300us;
+    clock.push(2026, 12, 18, 10, 23, 16, 857);
+    backend.tick("Form1");
+    ASSERT_EQ(backend.tickTimes.back(),
+              fake::localTime(2026, 12, 18, 10, 23, 16, 857) + 300us + platform::kTickMargin);
+    const auto tenth = fake::localTime(2026, 12, 18, 10, 23, 16, 900) + platform::kTickMargin;
+    EXPECT_EQ(backend.tickTimes.back() + *backend.armedWait("Form1"), tenth);
+    backend.tick("Form1");
+    EXPECT_EQ(backend.tickTimes.back(), tenth);
+}
+
+TEST_F(ClockWindow, TimerTicksComeEveryIntervalWhileTheWallClockIsHeld) {
+    using namespace std::chrono_literals;
+    backend.wallClockRuns = false;
+    start();
+    EXPECT_EQ(backend.armedWait("Form1"), 163ms + platform::kTickMargin);
+    for (int i = 0; i < 3; ++i) {
+        clock.push(2026, 12, 18, 10, 20, 16, 437);
+        backend.tick("Form1");
+        EXPECT_EQ(backend.armedWait("Form1"), 100ms) << "tick " << i;
+    }
+}
+
+TEST_F(ClockWindow, NoTickIsArmedOnceTheStopRuleHasEndedTheRun) {
+    start();
+    tickAt(10, 20, 29);
+    EXPECT_TRUE(backend.armedWait("Form1"));
+    tickAt(10, 20, 30);
+    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.armedWait("Form1"), std::nullopt);
+}
+
 TEST_F(ClockWindow, TextTypedIntoAFieldIsReplacedByTheNextTick) {
     fake::FakeWindow& form = start();
     backend.type("Form1", "Text1", "not a time");

@@ -59,15 +59,50 @@ TEST(FormatMoment, UsesTheLocaleSeparatorByDefault) {
               formatMoment(example, "hh:mm:ss", timetext::localeTimeSeparator()));
 }
 
-TEST(SeparatorOfTimeFormat, FindsTheLiteralAfterTheHour) {
-    EXPECT_EQ(timetext::separatorOfTimeFormat("%H:%M:%S"), ":");
-    EXPECT_EQ(timetext::separatorOfTimeFormat("%H.%M.%S"), ".");
-    EXPECT_EQ(timetext::separatorOfTimeFormat("%T"), ":");
-    EXPECT_EQ(timetext::separatorOfTimeFormat("%I:%M:%S %p"), ":");
-    EXPECT_EQ(timetext::separatorOfTimeFormat("%Hh%M"), "h");
-    EXPECT_EQ(timetext::separatorOfTimeFormat("%OH\xe6\x99\x82%M"), "\xe6\x99\x82");
-    EXPECT_EQ(timetext::separatorOfTimeFormat(""), "");
-    EXPECT_EQ(timetext::separatorOfTimeFormat("%H"), "");
+struct FormatCase {
+    const char* format;
+    const char* separator;
+    friend void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.format; }
+};
+
+class SeparatorOfTimeFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(SeparatorOfTimeFormat, IsTheLiteralBetweenHourMinuteAndSecondAlike) {
+    EXPECT_EQ(timetext::separatorOfTimeFormat(GetParam().format), GetParam().separator);
+}
+
+// glibc's own time formats, and what they show.
+INSTANTIATE_TEST_SUITE_P(
+    Glibc, SeparatorOfTimeFormat,
+    testing::Values(
+        FormatCase{"%H:%M:%S", ":"}, FormatCase{"%H.%M.%S", "."}, FormatCase{"%I.%M.%S %p", "."},
+        FormatCase{"%l:%M:%S %p", ":"},
+        // "%r" is the 12-hour format (POSIX's "%I:%M:%S %p" here), "%T" is "%H:%M:%S".
+        FormatCase{"%r", ":"}, FormatCase{"%T", ":"},
+        // No seconds: the literal after the hour.
+        FormatCase{"kl. %H.%M %z", "."},
+        // A literal after the hour unlike the one after the minute: none, and ":" stands.
+        FormatCase{"%H\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92", ""},
+        FormatCase{"%p %I\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92 %Z", ""},
+        FormatCase{"%H\xec\x8b\x9c %M\xeb\xb6\x84 %S\xec\xb4\x88", ""},
+        FormatCase{"\xe0\xbd\x86\xe0\xbd\xb4\xe0\xbc\x8b\xe0\xbd\x9a\xe0\xbd\xbc\xe0\xbd\x91%"
+                   "H\xe0\xbd\x80\xe0\xbd\xa6\xe0\xbd\xa2\xe0\xbc\x8b\xe0\xbd\x98%"
+                   "M\xe0\xbd\x80\xe0\xbd\xa6\xe0\xbd\xa2\xe0\xbc\x8b\xe0\xbd\x86%S",
+                   ""},
+        // At the edges: modifiers and flags, no minute, a minute with no literal, seconds
+        // apart from the minute, "%%" as a literal, nothing at all.
+        FormatCase{"%OH:%OM:%OS", ":"}, FormatCase{"%-H.%M", "."}, FormatCase{"%Hh", ""},
+        FormatCase{"%H%M%S", ""}, FormatCase{"%H:%M %S", ""}, FormatCase{"%H%%%M%%%S", "%"},
+        FormatCase{"%H", ""}, FormatCase{"", ""}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(SeparatorOfTimeFormat, WritesOutTheTwelveHourFormatOnceOnly) {
+    EXPECT_EQ(timetext::separatorOfTimeFormat("%r", "%I.%M.%S %p"), ".");
+    EXPECT_EQ(timetext::separatorOfTimeFormat("%r", "%p%I\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92"),
+              "");
+    // None given, as in many locales, or one that names itself: POSIX's.
+    EXPECT_EQ(timetext::separatorOfTimeFormat("%r", ""), ":");
+    EXPECT_EQ(timetext::separatorOfTimeFormat("%r", "%r"), ":");
 }
 
 TEST(ReadNow, DropsTheFractionOfTheSecond) {

@@ -1,6 +1,8 @@
 // The time separator of the user's locale settings.
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "timetext/timetext.h"
 
@@ -13,27 +15,80 @@
 
 namespace timetext {
 
-// The literal that follows the hour in a strftime time format ("%H:%M:%S" gives ":"), or ""
-// when the format has none.
-std::string separatorOfTimeFormat(std::string_view format) {
-    for (std::size_t i = 0; i + 1 < format.size(); ++i) {
-        if (format[i] != '%') continue;
+constexpr auto npos = std::string_view::npos;
+
+namespace {
+
+// One piece of a time format: a conversion ('H' for "%H", "%OH" and "%-H") or literal text.
+struct Piece {
+    char conversion = 0;
+    std::string text;
+};
+
+// The format's conversions and literals, with "%T", "%R" and "%r" written out: "%r" is the
+// locale's 12-hour format, which is written out in turn, but once only.
+void appendPieces(std::string_view format, std::string_view twelveHour, bool outer,
+                  std::vector<Piece>& pieces) {
+    const auto literal = [&](std::string_view text) {
+        if (pieces.empty() || pieces.back().conversion != 0) pieces.emplace_back();
+        pieces.back().text += text;
+    };
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            literal(format.substr(i, 1));
+            continue;
+        }
         std::size_t j = i + 1;
-        while (j < format.size() &&
-               std::string_view("-_0^#EO").find(format[j]) != std::string_view::npos)
-            ++j;
-        if (j >= format.size()) break;
-        const char conversion = format[j];
-        if (conversion == 'T' || conversion == 'R' || conversion == 'r') return ":";
-        if (conversion == 'H' || conversion == 'I' || conversion == 'k' || conversion == 'l') {
-            const std::size_t start = j + 1;
-            const std::size_t end = format.find('%', start);
-            return std::string(
-                format.substr(start, end == std::string_view::npos ? end : end - start));
+        while (j < format.size() && std::string_view("-_0^#EO").find(format[j]) != npos) ++j;
+        if (j >= format.size()) {
+            literal(format.substr(i));
+            break;
+        }
+        switch (const char conversion = format[j]) {
+            case '%':
+                literal("%");
+                break;
+            case 'n':
+                literal("\n");
+                break;
+            case 't':
+                literal("\t");
+                break;
+            case 'T':
+                appendPieces("%H:%M:%S", twelveHour, false, pieces);
+                break;
+            case 'R':
+                appendPieces("%H:%M", twelveHour, false, pieces);
+                break;
+            case 'r':
+                appendPieces(outer && !twelveHour.empty() ? twelveHour : "%I:%M:%S %p", twelveHour,
+                             false, pieces);
+                break;
+            default:
+                pieces.push_back(Piece{conversion, {}});
         }
         i = j;
     }
-    return "";
+}
+
+bool isHour(const Piece& piece) {
+    return piece.conversion != 0 && std::string_view("HIkl").find(piece.conversion) != npos;
+}
+
+}  // namespace
+
+std::string separatorOfTimeFormat(std::string_view format, std::string_view twelveHourFormat) {
+    std::vector<Piece> pieces;
+    appendPieces(format, twelveHourFormat, true, pieces);
+    const auto hour = std::find_if(pieces.begin(), pieces.end(), isHour);
+    // The hour, a literal, the minute; then, if the seconds come next, the same literal again.
+    if (pieces.end() - hour < 3 || hour[1].conversion != 0 || hour[2].conversion != 'M') return "";
+    const std::string& separator = hour[1].text;
+    const auto next = std::find_if(hour + 3, pieces.end(),
+                                   [](const Piece& piece) { return piece.conversion != 0; });
+    if (next == pieces.end() || next->conversion != 'S') return separator;
+    const bool sameAgain = next == hour + 4 && hour[3].text == separator;
+    return sameAgain ? separator : "";
 }
 
 #ifdef _WIN32
@@ -52,11 +107,11 @@ std::string readSeparator() {
 
 #else
 
-namespace {
-std::string readSeparator() {
-    locale_t locale = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", locale_t{});
+std::string timeSeparatorOfLocale(const char* name) {
+    locale_t locale = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name, locale_t{});
     if (locale == locale_t{}) return ":";
-    std::string separator = separatorOfTimeFormat(nl_langinfo_l(T_FMT, locale));
+    std::string separator =
+        separatorOfTimeFormat(nl_langinfo_l(T_FMT, locale), nl_langinfo_l(T_FMT_AMPM, locale));
     const std::string_view codeset = nl_langinfo_l(CODESET, locale);
     freelocale(locale);
     bool ascii = true;
@@ -64,6 +119,11 @@ std::string readSeparator() {
     // Our texts are UTF-8; a separator in another encoding would show as garbage.
     if (separator.empty() || (!ascii && codeset != "UTF-8")) return ":";
     return separator;
+}
+
+namespace {
+std::string readSeparator() {
+    return timeSeparatorOfLocale("");
 }
 }  // namespace
 

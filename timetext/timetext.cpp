@@ -3,6 +3,10 @@
 #include <ctime>
 #include <utility>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace timetext {
 
 namespace {
@@ -23,6 +27,22 @@ ClockSource setClockSource(ClockSource source) {
     return std::exchange(clockSource(), std::move(source));
 }
 
+std::chrono::system_clock::time_point systemNow() {
+#ifdef _WIN32
+    FILETIME time{};
+    GetSystemTimePreciseAsFileTime(&time);
+    // 100 ns steps since 1601.
+    const auto ticks = (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    constexpr long long kTicksFrom1601To1970 = 116444736000000000LL;
+    using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            Ticks(ticks - kTicksFrom1601To1970)));
+#else
+    return std::chrono::system_clock::now();
+#endif
+}
+
 Moment toLocalMoment(std::chrono::system_clock::time_point instant) {
     // floor, not a plain cast: 9:07:03.95 is still 9:07:03, before 1970 too.
     const auto seconds = std::chrono::floor<std::chrono::seconds>(instant);
@@ -39,7 +59,7 @@ Moment toLocalMoment(std::chrono::system_clock::time_point instant) {
 
 Moment readNow() {
     const ClockSource& source = clockSource();
-    return toLocalMoment(source ? source() : std::chrono::system_clock::now());
+    return toLocalMoment(source ? source() : systemNow());
 }
 
 std::string formatMoment(const Moment& moment, std::string_view pattern,

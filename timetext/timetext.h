@@ -21,13 +21,27 @@ std::string formatMoment(const Moment& moment, std::string_view pattern,
 // The time separator of the user's locale settings, read once and then kept.
 const std::string& localeTimeSeparator();
 
-// The literal that follows the hour in a strftime time format ("%H.%M" gives "."); "" if none.
-std::string separatorOfTimeFormat(std::string_view format);
+// The time separator of a strftime time format: the literal that stands between the hour and
+// the minute and again between the minute and the second, or after the hour where there are no
+// seconds ("%H.%M.%S" and "%H.%M" give "."); "" where the two differ or there is none
+// ("%H時%M分%S秒"). "%r" stands for the 12-hour format given.
+std::string separatorOfTimeFormat(std::string_view format,
+                                  std::string_view twelveHourFormat = "%I:%M:%S %p");
+
+#ifndef _WIN32
+// The time separator of a locale by name ("" for the user's settings); ":" where the locale is
+// missing or has none that our UTF-8 texts can show.
+std::string timeSeparatorOfLocale(const char* name);
+#endif
 
 // The seam readNow reads the system clock through; tests put a scripted clock here.
 // An empty function restores the system clock. Returns the previous source.
 using ClockSource = std::function<std::chrono::system_clock::time_point()>;
 ClockSource setClockSource(ClockSource source);
+
+// The system clock, to the finest step the system has: on Windows the precise reading, where
+// the plain one moves only at every timer interrupt (about 15.6 ms).
+std::chrono::system_clock::time_point systemNow();
 
 // Local wall-clock time of an instant, to the whole second (truncated).
 Moment toLocalMoment(std::chrono::system_clock::time_point instant);

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "clock/clock_window.h"
@@ -28,21 +29,16 @@ class ComApartment {
     bool initialised_;
 };
 
-int runMessageLoop() {
-    MSG message{};
-    for (;;) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) return static_cast<int>(message.wParam);  // WM_QUIT: the exit status
-        if (got == -1) return platform::kErrorExitStatus;
-        // Tab and the arrow keys move between controls, as in a dialog.
-        const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-        if (root && IsDialogMessageW(root, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 }  // namespace
+
+// A window program has no console: libstdc++'s own handler of an exception nothing caught
+// writes its demangled type name to a standard error that no one sees, and brings in a whole
+// demangler (some 60 KB of the exe) for it. The layer reports every error it can reach itself.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {  // NOLINT(bugprone-reserved-identifier): replaces libstdc++'s
+    std::abort();
+}
+}  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     platform::win32::limitDllSearchToSystem();  // first: COM and the controls load DLLs
@@ -55,7 +51,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::unique_ptr<platform::Form> form;
     // A failure here has been reported and has posted the exit status; the loop picks it up.
     platform::showStartupWindow(clockwindow::form1(), form);
-    const int status = runMessageLoop();
+    const int status = backend.runMessageLoop();
     platform::installBackend(nullptr);
     return status;
 }

@@ -18,8 +18,10 @@
 #include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "platform/accessibility.h"
 #include "platform/contrast.h"
@@ -466,14 +468,21 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
             }
             case ControlKind::Timer: {
                 if (!timerRuns(control.intervalMs)) continue;
+                // One shot at a time, each armed for the tick the layer's schedule sets.
                 auto* timer = new QTimer(this);
                 timer->setObjectName(toQString(control.name));
                 timer->setTimerType(Qt::PreciseTimer);
-                timer->setInterval(control.intervalMs);
+                timer->setSingleShot(true);
+                auto schedule =
+                    std::make_shared<TickSchedule>(std::chrono::milliseconds(control.intervalMs));
                 connect(timer, &QTimer::timeout, this,
-                        [this, name = control.name] { deliver(name, Event::Tick); });
+                        [this, timer, schedule, name = control.name] {
+                            deliver(name, Event::Tick);
+                            if (!timersStopped_) armTimer(*timer, schedule->next(wallClockNow()));
+                        });
                 timers_.push_back(timer);
-                timer->start();  // runs from the window's creation
+                armTimer(*timer,
+                         schedule->first(wallClockNow()));  // runs from the window's creation
                 continue;
             }
         }
@@ -590,7 +599,13 @@ void QtWindow::deliver(std::string_view control, Event event) {
 }
 
 void QtWindow::stopTimers() {
+    timersStopped_ = true;
     for (QTimer* timer : timers_) timer->stop();
+}
+
+void QtWindow::armTimer(QTimer& timer, std::chrono::nanoseconds wait) {
+    // Whole milliseconds, rounded up: a tick may come late, never before its time.
+    timer.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
 }
 
 Status QtWindow::resourcesFound(const WindowDef& definition) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,6 +72,7 @@ class QtWindow final : public QMainWindow, public Window {
     std::string dialogDescription() const;
     // Tells assistive technology that a label's caption is no longer the previous one.
     void captionChanged(QLabel* label, const QString& previous);
+    // For good: no timer of the window is armed again.
     void stopTimers();
     // Closed by the user; the deletion that follows may come later.
     bool closed() const { return closed_; }
@@ -83,12 +85,14 @@ class QtWindow final : public QMainWindow, public Window {
 
   private:
     void applyColors();
+    static void armTimer(QTimer& timer, std::chrono::nanoseconds wait);
 
     const WindowDef& definition_;
     double dpi_;
     std::map<std::string, std::unique_ptr<QtTextBox>, std::less<>> textBoxes_;
     std::map<std::string, std::unique_ptr<QtLabel>, std::less<>> labels_;
     std::vector<QTimer*> timers_;
+    bool timersStopped_ = false;
     std::any fields_;
     bool closed_ = false;
 };

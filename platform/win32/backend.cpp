@@ -1,5 +1,6 @@
 // The backend proper: window objects, their lifetime, errors and the end of the run.
 #include <algorithm>
+#include <vector>
 
 #include "platform/win32/text.h"
 #include "platform/win32/win32_backend.h"
@@ -64,6 +65,46 @@ void Win32Backend::endRun(int exitStatus) {
     }
     for (const HWND hwnd : open) DestroyWindow(hwnd);
     PostQuitMessage(exitStatus);
+}
+
+bool Win32Backend::processEvents(DWORD timeoutMs, int& exitStatus) {
+    std::vector<ArmedTimer> timers;
+    for (const auto& window : windows_) window->armedTimers(timers);
+    if (timers.size() >= MAXIMUM_WAIT_OBJECTS) timers.resize(MAXIMUM_WAIT_OBJECTS - 1);
+    std::vector<HANDLE> handles;
+    for (const ArmedTimer& timer : timers) handles.push_back(timer.timer);
+    const auto count = static_cast<DWORD>(handles.size());
+    const DWORD woke = MsgWaitForMultipleObjectsEx(count, handles.data(), timeoutMs, QS_ALLINPUT,
+                                                   MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_FAILED) {
+        exitStatus = kErrorExitStatus;
+        return false;
+    }
+    // The tick runs in the window procedure, as one from WM_TIMER does.
+    if (woke < WAIT_OBJECT_0 + count) {
+        const ArmedTimer& due = timers[woke - WAIT_OBJECT_0];
+        SendMessageW(due.window, kTimerDueMessage, static_cast<WPARAM>(due.id), 0);
+    }
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            exitStatus = static_cast<int>(message.wParam);
+            return false;
+        }
+        // Tab and the arrow keys move between controls, as in a dialog.
+        const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+        if (root && IsDialogMessageW(root, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+int Win32Backend::runMessageLoop() {
+    int exitStatus = 0;
+    while (processEvents(INFINITE, exitStatus)) {
+    }
+    return exitStatus;
 }
 
 std::size_t Win32Backend::openWindows() const {

@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <any>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,17 @@ class Win32Window;
 // Command ids of the menu items; clear of IDOK and IDCANCEL, which dialog navigation sends.
 inline constexpr int kFirstMenuId = 40001;
 
+// Sent to a window by the message loop when the waitable timer of its timer control (wParam:
+// the control's id) is due, so that the tick runs inside the window procedure as WM_TIMER does.
+inline constexpr UINT kTimerDueMessage = WM_APP + 1;
+
+// The waitable timer of a timer control, armed for its next tick.
+struct ArmedTimer {
+    HANDLE timer = nullptr;
+    HWND window = nullptr;
+    int id = 0;
+};
+
 // A child control of a window.
 struct Child {
     const ControlDef* definition = nullptr;
@@ -33,6 +46,11 @@ struct Child {
     std::unique_ptr<Picture> picture;    // image controls: the picture at 1x
     std::unique_ptr<Picture> picture2x;  // and at 2x, where the program has one
     double points = 0;                   // the size its font is drawn at
+    // Timers: when the ticks fall, and a waitable timer, of high resolution where the system
+    // has one (Windows 10 1803 and later); without any, SetTimer alone.
+    std::optional<TickSchedule> schedule;
+    KernelHandle waitable;
+    bool waitableArmed = false;
 };
 
 class Win32TextBox final : public TextBox {
@@ -89,6 +107,8 @@ class Win32Window final : public Window {
     double fontPoints(std::string_view control) const;
     // What a dialog tells assistive technology it shows, with its labels' captions as they are.
     std::string dialogDescription() const;
+    // The waitable timers of this window armed for a tick.
+    void armedTimers(std::vector<ArmedTimer>& timers) const;
 
     static const wchar_t* className();
     static ATOM registerClass(HINSTANCE instance);
@@ -100,10 +120,14 @@ class Win32Window final : public Window {
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     Status createChildren();
+    bool armTimer(Child& child, std::chrono::nanoseconds wait);
+    // A timer control's tick: from its waitable timer (waited) or from SetTimer.
+    void timerDue(int id, bool waited);
     void layout(UINT dpi);
     void setClientSize();
     void placeAtStart();
     Child* childOf(HWND hwnd);
+    Child* childWithId(int id);
     Child* childNamed(std::string_view name);
     COLORREF colourOf(const Color& colour, int defaultIndex);
     HBRUSH brushOf(const Color& colour, int defaultIndex);
@@ -161,6 +185,12 @@ class Win32Backend final : public Backend {
     std::size_t openWindows() const;
     // The run is ending: no more handlers, no quit of our own when the last window goes.
     bool ending() const { return ending_; }
+
+    // Waits up to timeoutMs for a message or a due timer and handles what came, as the event
+    // loop does; false once WM_QUIT came, with its exit status.
+    bool processEvents(DWORD timeoutMs, int& exitStatus);
+    // The event loop, to WM_QUIT; its exit status.
+    int runMessageLoop();
 
     // Window lifetime: a built window is kept here until its procedure has finished with it.
     void adopt(std::unique_ptr<Win32Window> window);

@@ -1,7 +1,10 @@
 // Top-level windows and their controls, built from the definitions.
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <exception>
 #include <span>
+#include <string>
 #include <variant>
 
 #include "platform/accessibility.h"
@@ -23,6 +26,10 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = 0;
 constexpr int kFirstControlId = 100;
 constexpr int kDefaultBackground = COLOR_BTNFACE;
+// Not in every SDK's headers yet; the flag is refused where the system lacks it.
+constexpr DWORD kHighResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+// One timer interrupt at the system's default rate (15.6 ms), and a little.
+constexpr UINT kModalLoopSlackMs = 16;
 
 // Centred windows go on the primary monitor, where a program's first window is expected,
 // rather than wherever the cursor happens to be.
@@ -223,10 +230,18 @@ Status Win32Window::createChildren() {
         switch (control->kind) {
             case ControlKind::Timer:
                 // Runs from the window's creation.
-                if (timerRuns(control->intervalMs) &&
-                    !SetTimer(hwnd_, static_cast<UINT_PTR>(child->id),
-                              static_cast<UINT>(control->intervalMs), nullptr)) {
-                    return lastErrorStatus();
+                if (timerRuns(control->intervalMs)) {
+                    child->schedule.emplace(std::chrono::milliseconds(control->intervalMs));
+                    // Before Windows 10 1803, a plain one: it comes at the first timer interrupt
+                    // past its due time, with no round-up to whole milliseconds as SetTimer's.
+                    for (const DWORD flags : {kHighResolutionTimer, DWORD{0}}) {
+                        if (child->waitable) break;
+                        child->waitable.reset(
+                            CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
+                    }
+                    if (!armTimer(*child, child->schedule->first(wallClockNow()))) {
+                        return lastErrorStatus();
+                    }
                 }
                 break;
             case ControlKind::TextBox:
@@ -369,6 +384,52 @@ HWND Win32Window::control(std::string_view name) const {
     return nullptr;
 }
 
+bool Win32Window::armTimer(Child& child, std::chrono::nanoseconds wait) {
+    using Ticks = std::chrono::duration<LONGLONG, std::ratio<1, 10'000'000>>;  // 100 ns
+    // Rounded up: a tick may come late, never before its time.
+    const auto ms = static_cast<UINT>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+    const auto id = static_cast<UINT_PTR>(child.id);
+    if (child.waitable) {
+        LARGE_INTEGER due{};
+        due.QuadPart = -std::chrono::ceil<Ticks>(wait).count();  // negative: from now
+        if (SetWaitableTimer(child.waitable.get(), &due, 0, nullptr, nullptr, FALSE)) {
+            child.waitableArmed = true;
+            // The system's modal loops (a menu held open, a frame being dragged) wait on no
+            // timer of ours; SetTimer ticks there too, one timer interrupt after the other.
+            return SetTimer(hwnd_, id, ms + kModalLoopSlackMs, nullptr) != 0;
+        }
+        child.waitable.reset();  // SetTimer alone from now on
+    }
+    child.waitableArmed = false;
+    return SetTimer(hwnd_, id, ms, nullptr) != 0;
+}
+
+void Win32Window::timerDue(int id, bool waited) {
+    Child* const child = childWithId(id);
+    if (!child || !child->schedule) return;
+    // SetTimer's tick, in a modal loop: the waitable timer may have come due unseen meanwhile.
+    if (!waited && child->waitable) CancelWaitableTimer(child->waitable.get());
+    child->waitableArmed = false;
+    deliver(child->definition->name, Event::Tick);
+    if (backend_.ending() || closing_ || runEnded()) return;
+    // The tick's texts on screen first, then the next tick armed (arming either timer again
+    // replaces what was armed).
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (!armTimer(*child, child->schedule->next(wallClockNow()))) {
+        // A clock that stops without a word would be wrong for good: the user is told.
+        failUntrapped(std::make_exception_ptr(RuntimeError(
+                          lastErrorStatus(), std::string(child->definition->name), "Timer")),
+                      definition_.name);
+    }
+}
+
+void Win32Window::armedTimers(std::vector<ArmedTimer>& timers) const {
+    if (closing_ || !hwnd_) return;
+    for (const auto& child : children_) {
+        if (child->waitableArmed) timers.push_back({child->waitable.get(), hwnd_, child->id});
+    }
+}
+
 void Win32Window::deliver(std::string_view control, Event event) {
     if (backend_.ending() || closing_) return;
     dispatch(findHandler(definition_, control, event), *this);
@@ -377,6 +438,13 @@ void Win32Window::deliver(std::string_view control, Event event) {
 Child* Win32Window::childNamed(std::string_view name) {
     for (const auto& child : children_) {
         if (child->definition->name == name) return child.get();
+    }
+    return nullptr;
+}
+
+Child* Win32Window::childWithId(int id) {
+    for (const auto& child : children_) {
+        if (child->id == id) return child.get();
     }
     return nullptr;
 }
@@ -477,14 +545,14 @@ LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_TIMER:
-            for (const auto& child : children_) {
-                if (child->definition->kind == ControlKind::Timer &&
-                    static_cast<WPARAM>(child->id) == wParam) {
-                    deliver(child->definition->name, Event::Tick);
-                    return 0;
-                }
+            if (Child* child = childWithId(static_cast<int>(wParam)); child && child->schedule) {
+                timerDue(child->id, false);
+                return 0;
             }
             break;
+        case kTimerDueMessage:
+            timerDue(static_cast<int>(wParam), true);
+            return 0;
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
             const int code = HIWORD(wParam);
@@ -564,7 +632,10 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (form_) form_->windowGone();
             form_ = nullptr;
             for (const auto& child : children_) {
-                if (child->definition->kind == ControlKind::Timer) KillTimer(hwnd_, child->id);
+                if (child->definition->kind != ControlKind::Timer) continue;
+                KillTimer(hwnd_, child->id);
+                if (child->waitable) CancelWaitableTimer(child->waitable.get());
+                child->waitableArmed = false;
             }
             backend_.windowDestroyed(*this);
             return 0;

@@ -45,10 +45,8 @@ class Win32Driver final : public Driver {
 
     void run(int ms, const std::function<bool()>& until) override {
         const double end = now() + ms;
-        while (now() < end && !until()) {
-            pump();
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        }
+        int exitStatus = 0;
+        while (now() < end && !until()) backend_->processEvents(5, exitStatus);
         pump();
     }
     double now() override {

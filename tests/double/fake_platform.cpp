@@ -44,12 +44,20 @@ struct FakeWindow::Control final : platform::TextBox, platform::Label {
     FakeWindow& window;
     const platform::ControlDef& definition;
     std::string text;
+    // A timer's schedule and the one-shot wait it has armed; none once it is stopped.
+    std::optional<platform::TickSchedule> schedule;
+    std::optional<std::chrono::nanoseconds> armed;
 };
 
 FakeWindow::FakeWindow(FakeBackend& backend, const platform::WindowDef& definition)
     : backend_(backend), definition_(definition) {
     for (const platform::ControlDef& control : definition.controls) {
-        controls_.emplace(std::string(control.name), std::make_unique<Control>(*this, control));
+        auto made = std::make_unique<Control>(*this, control);
+        if (control.kind == ControlKind::Timer && platform::timerRuns(control.intervalMs)) {
+            made->schedule.emplace(std::chrono::milliseconds(control.intervalMs));
+            made->armed = made->schedule->first(platform::wallClockNow());
+        }
+        controls_.emplace(std::string(control.name), std::move(made));
     }
     if (definition.newFields) fields_ = definition.newFields();
     if (definition.startPosition == platform::StartPosition::CenterScreen) {
@@ -118,6 +126,7 @@ bool FakeWindow::visible(std::string_view name) const {
 
 FakeBackend::FakeBackend() {
     platform::installBackend(this);
+    previousWallClock_ = platform::setWallClock([this] { return wallClock; });
 }
 
 FakeBackend::~FakeBackend() {
@@ -125,6 +134,7 @@ FakeBackend::~FakeBackend() {
         if (window->form) window->form->window = nullptr;
     }
     platform::installBackend(nullptr);
+    platform::setWallClock(std::move(previousWallClock_));
 }
 
 void FakeBackend::failOn(std::string operation, Status status, int occurrence) {
@@ -196,15 +206,28 @@ void FakeBackend::destroy(FakeWindow& window) {
     if (windows_.empty() && !exitStatus) exitStatus = 0;  // the last window closed
 }
 
-void FakeBackend::tick(std::string_view name, std::string_view timer) {
+void FakeBackend::tick(std::string_view name, std::string_view timer,
+                       std::chrono::nanoseconds late) {
     FakeWindow* shown = window(name);
-    const auto control = shown ? shown->controls_.find(timer) : decltype(shown->controls_.end()){};
+    const auto found = shown ? shown->controls_.find(timer) : decltype(shown->controls_.end()){};
     // A timer of 0 ms never ticks.
-    if (shown && control != shown->controls_.end() &&
-        platform::timerRuns(control->second->definition.intervalMs)) {
-        platform::dispatch(platform::findHandler(shown->definition(), timer, platform::Event::Tick),
-                           *shown);
-    }
+    if (!shown || found == shown->controls_.end() || !found->second->armed) return;
+    FakeWindow::Control& control = *found->second;
+    if (wallClockRuns) wallClock += *control.armed + late;
+    control.armed.reset();
+    tickTimes.push_back(wallClock);
+    platform::dispatch(platform::findHandler(shown->definition(), timer, platform::Event::Tick),
+                       *shown);
+    // Armed again after the tick, from the clock as it reads then, unless the tick ended it all.
+    if (!exitStatus && !shown->closed_) control.armed = control.schedule->next(wallClock);
+}
+
+std::optional<std::chrono::nanoseconds> FakeBackend::armedWait(std::string_view name,
+                                                               std::string_view timer) {
+    FakeWindow* shown = window(name);
+    const auto found = shown ? shown->controls_.find(timer) : decltype(shown->controls_.end()){};
+    if (!shown || found == shown->controls_.end()) return std::nullopt;
+    return found->second->armed;
 }
 
 void FakeBackend::click(std::string_view name, std::string_view control) {

@@ -18,6 +18,9 @@
 
 namespace fake {
 
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
+                                                int second, int millis = 0);
+
 class FakeBackend;
 class FakeForm;
 
@@ -92,8 +95,19 @@ class FakeBackend final : public platform::Backend {
     std::size_t openWindows() const { return windows_.size(); }
     std::vector<FakeWindow*> shownWindows() const;
 
-    // Events, as the event loop delivers them.
-    void tick(std::string_view window, std::string_view timer = "Timer1");
+    // The wall clock the layer schedules ticks by. A tick moves it on to the time its timer was
+    // armed for, and `late` past it, unless it is held still; a test may also set it.
+    std::chrono::system_clock::time_point wallClock = localTime(2026, 12, 18, 10, 20, 16, 437);
+    bool wallClockRuns = true;
+    // The wall clock at every tick delivered.
+    std::vector<std::chrono::system_clock::time_point> tickTimes;
+    // The wait a timer has armed for its next tick; none for a stopped timer or no timer.
+    std::optional<std::chrono::nanoseconds> armedWait(std::string_view window,
+                                                      std::string_view timer = "Timer1");
+
+    // Events, as the event loop delivers them. A timer that has no tick armed does not tick.
+    void tick(std::string_view window, std::string_view timer = "Timer1",
+              std::chrono::nanoseconds late = {});
     void click(std::string_view window, std::string_view control);
     void type(std::string_view window, std::string_view box, std::string_view text);
     void close(std::string_view window);  // through the frame: no program code runs
@@ -122,6 +136,7 @@ class FakeBackend final : public platform::Backend {
     std::vector<std::unique_ptr<FakeWindow>> ended_;
     std::vector<std::unique_ptr<FakeWindow>> closed_;  // kept: a handler may still hold one
     std::unique_ptr<platform::Form> startup_;
+    platform::WallClock previousWallClock_;
 };
 
 class FakeForm final : public platform::Form {
@@ -154,8 +169,5 @@ class ScriptedClock {
     std::optional<std::chrono::system_clock::time_point> last_;
     std::vector<std::string>* log_;
 };
-
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
-                                                int second, int millis = 0);
 
 }  // namespace fake

@@ -6,7 +6,7 @@
 #
 #   e2e.sh SCENARIO CLOCK    SCENARIO: window, about, about-reopen, frame-close, exit, quarter,
 #                            names, updates, selection, about-access, keyboard-f10,
-#                            keyboard-alt or orca-about
+#                            keyboard-alt, orca-about or locale-ja
 #
 # With CLOCK_SAVE_SCREENSHOTS=1, "window" and "about" also save docs/clock-window.png and
 # docs/about-window.png.
@@ -162,11 +162,13 @@ still_running() {
     exit
 }
 
-# Every scenario but the quarter-minute one starts at second 01 of a minute. Only those that watch the time pass let the
-# clock run, and have the 14 s to the next mark; the others keep it held at its start, so that
-# only what they do can end the program, however long their steps take. Those that read the
-# texts start at a moment of a fixed day.
+# Every scenario but the quarter-minute one starts at second 01 of a minute. Only those that
+# watch the time pass let the clock run, and have the 14 s to the next mark; the others keep it
+# held at its start, so that only what they do can end the program, however long their steps
+# take. Those that read the texts start at a moment of a fixed day.
 case $scenario in
+locale-ja)  # hour, minute and second each followed by its own word: "%H時%M分%S秒"
+    LC_ALL=ja_JP.UTF-8 start_clock_at "$(TZ=$zone date -d '2026-12-18 10:20:01' +%s)" ;;
 names | updates | selection | about-access | keyboard-* | orca-*)
     start_clock_at "$(TZ=$zone date -d '2026-12-18 10:20:01' +%s)" ;;
 quarter)  # 3 s before the mark, on a clock held until About is open
@@ -280,6 +282,12 @@ names)
     check "Date names the upper field, Time the lower" yes "$(yes_no [ "${date_y:-0}" -lt "${time_y:-0}" ])"
     check "the hidden field is not offered: two text fields in all" 2 \
         "$(describe Form1 | awk -F'\t' '$1 == "text"' | wc -l | tr -d ' ')"
+    ;;
+locale-ja)
+    wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]
+    check "under ja_JP.UTF-8 the date field reads dd.mm.yy" 18.12.26 "$(described Form1 text Date 4)"
+    check "and the time field hh:mm:ss, with no word of the locale's as its separator" 10:20:01 \
+        "$(described Form1 text Time 4)"
     ;;
 updates)
     wait_until 3 [ "$(described Form1 text Date 4)" = 18.12.26 ]

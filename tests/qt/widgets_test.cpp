@@ -96,7 +96,11 @@ class Widgets : public testing::Test {
 
 TEST_F(Widgets, ClockWindowIsBuiltFromItsDefinition) {
     clock.push(2026, 12, 18, 10, 20, 21);
+    // The wall clock held at 10:20:16.437 when the window is built.
+    const platform::WallClock previous =
+        platform::setWallClock([] { return fake::localTime(2026, 12, 18, 10, 20, 16, 437); });
     QWidget* form = startClock();
+    platform::setWallClock(previous);
     ASSERT_NE(form, nullptr);
     auto* window = static_cast<QMainWindow*>(form);
     EXPECT_EQ(window->windowTitle(), "Form1");
@@ -128,7 +132,9 @@ TEST_F(Widgets, ClockWindowIsBuiltFromItsDefinition) {
     const auto* timer = form->findChild<QTimer*>("Timer1");
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), 100);
+    // One shot, armed for the tenth 10:20:16.600 and the margin past it, in whole ms rounded up.
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 164);
     EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
 }
 

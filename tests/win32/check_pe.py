@@ -26,8 +26,8 @@ SYSTEM_DLLS = {
 }
 
 
-# Kept small: the clock with the whole C++ runtime linked in.
-MAX_SIZE = 400_000
+# Kept small: the clock with the C++ runtime linked in, optimised for size (about 220 KB).
+MAX_SIZE = 250_000
 HARDENING_FLAGS = ["DYNAMIC_BASE", "NX_COMPAT", "HIGH_ENTROPY_VA", "TERMINAL_SERVER_AWARE"]
 SSP_MESSAGE = b"*** stack smashing detected ***"
 
@@ -93,7 +93,7 @@ def release_checks(pe, path):
     yield "base relocations kept (for ASLR)", (False, True), (
         bool(pe.FILE_HEADER.IMAGE_FILE_RELOCS_STRIPPED), ".reloc" in names)
     yield "TimeDateStamp", 0, pe.FILE_HEADER.TimeDateStamp
-    yield "size at most 400 KB", True, os.path.getsize(path) <= MAX_SIZE
+    yield "size at most 250 KB", True, os.path.getsize(path) <= MAX_SIZE
     yield "symbols in the exe", 0, pe.FILE_HEADER.NumberOfSymbols
     yield "debug sections in the exe", [], sorted(n for n in names if n.startswith(".debug"))
 
