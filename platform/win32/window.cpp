@@ -395,7 +395,7 @@ bool Win32Window::armTimer(Child& child, std::chrono::nanoseconds wait) {
         if (SetWaitableTimer(child.waitable.get(), &due, 0, nullptr, nullptr, FALSE)) {
             child.waitableArmed = true;
             // The system's modal loops (a menu held open, a frame being dragged) wait on no
-            // timer of ours; SetTimer ticks there too, one timer interrupt after the other.
+            // timer of ours: SetTimer, due a timer interrupt after it, ticks in them instead.
             return SetTimer(hwnd_, id, ms + kModalLoopSlackMs, nullptr) != 0;
         }
         child.waitable.reset();  // SetTimer alone from now on
