@@ -51,6 +51,8 @@ struct Child {
     std::optional<TickSchedule> schedule;
     KernelHandle waitable;
     bool waitableArmed = false;
+    // When the tick armed last is due, on the monotonic clock.
+    std::chrono::steady_clock::time_point due;
 };
 
 class Win32TextBox final : public TextBox {

@@ -28,6 +28,9 @@ constexpr int kFirstControlId = 100;
 constexpr int kDefaultBackground = COLOR_BTNFACE;
 // Not in every SDK's headers yet; the flag is refused where the system lacks it.
 constexpr DWORD kHighResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+// How much sooner than its due time a WM_TIMER may come and still be the armed tick's: the
+// system's clocks may disagree by a little, and a stale one comes a whole wait sooner.
+constexpr std::chrono::milliseconds kStaleTimerSlack{2};
 // One timer interrupt at the system's default rate (15.6 ms), and a little.
 constexpr UINT kModalLoopSlackMs = 16;
 
@@ -389,6 +392,7 @@ bool Win32Window::armTimer(Child& child, std::chrono::nanoseconds wait) {
     // Rounded up: a tick may come late, never before its time.
     const auto ms = static_cast<UINT>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
     const auto id = static_cast<UINT_PTR>(child.id);
+    child.due = std::chrono::steady_clock::now() + wait;
     if (child.waitable) {
         LARGE_INTEGER due{};
         due.QuadPart = -std::chrono::ceil<Ticks>(wait).count();  // negative: from now
@@ -407,8 +411,19 @@ bool Win32Window::armTimer(Child& child, std::chrono::nanoseconds wait) {
 void Win32Window::timerDue(int id, bool waited) {
     Child* const child = childWithId(id);
     if (!child || !child->schedule) return;
-    // SetTimer's tick, in a modal loop: the waitable timer may have come due unseen meanwhile.
-    if (!waited && child->waitable) CancelWaitableTimer(child->waitable.get());
+    // A WM_TIMER of the arming before, generated while a late wake-up took the waitable
+    // timer's tick: re-arming need not take it back, and it is no tick of the one armed now.
+    if (!waited && child->waitable &&
+        std::chrono::steady_clock::now() + kStaleTimerSlack < child->due) {
+        return;
+    }
+    // SetTimer's tick, in a modal loop or after a late wake-up: the waitable timer may have come
+    // due unseen meanwhile. Cancelling leaves it signalled, and neither that nor arming it again
+    // takes the signal back: taken here, or its tick would come again at once.
+    if (!waited && child->waitable) {
+        CancelWaitableTimer(child->waitable.get());
+        WaitForSingleObject(child->waitable.get(), 0);
+    }
     child->waitableArmed = false;
     deliver(child->definition->name, Event::Tick);
     if (backend_.ending() || closing_ || runEnded()) return;

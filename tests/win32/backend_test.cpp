@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -529,6 +530,41 @@ TEST_F(Win32Test, ClosingOneOfTwoWindowsLeavesTheOtherAndTheLastEndsTheRun) {
     EXPECT_EQ(backend_->openWindows(), 1u);
     SendMessageW(about, WM_CLOSE, 0, 0);
     EXPECT_EQ(pump(), std::optional<int>(0));
+}
+
+std::vector<std::chrono::steady_clock::time_point> tickTimes;
+
+void noteTick(Window&) {
+    tickTimes.push_back(std::chrono::steady_clock::now());
+}
+
+constexpr std::array<ControlDef, 1> timerControls{{
+    {.name = "Timer1", .kind = ControlKind::Timer, .intervalMs = 100},
+}};
+constexpr std::array<Binding, 1> timerBindings{{{"Timer1", Event::Tick, noteTick}}};
+const WindowDef timerWindow{.name = "Ticking",
+                            .caption = "Ticking",
+                            .clientWidth = 1500,
+                            .clientHeight = 900,
+                            .controls = timerControls,
+                            .bindings = timerBindings};
+
+// A wake-up so late that both timers behind a tick came due, and SetTimer's was taken first:
+// the tick comes once, and the next at its own time, never at once from the other timer.
+TEST_F(Win32Test, ATickWhoseTwoTimersBothCameDueComesOnce) {
+    tickTimes.clear();
+    show(timerWindow);
+    Sleep(500);  // past the first tick's waitable timer and the SetTimer due after it
+    pump();      // WM_TIMER, as a modal loop takes it
+    ASSERT_EQ(tickTimes.size(), 1u);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (tickTimes.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(backend_->processEvents(50, status));
+    }
+    ASSERT_EQ(tickTimes.size(), 2u);
+    // The schedule never arms a wait shorter than a fifth of the interval.
+    EXPECT_GE(tickTimes[1] - tickTimes[0], std::chrono::milliseconds(20));
 }
 
 TEST_F(Win32Test, EndRunDestroysEveryWindowAndQuitsWithItsStatus) {
