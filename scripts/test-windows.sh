@@ -5,6 +5,11 @@
 # signing, and two builds compared. Wine needs an X server: without a display, this runs on a
 # virtual one. Needs the Debian packages g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
 # xvfb xauth ninja-build cmake googletest nsis zip unzip osslsigncode openssl.
+#
+#   test-windows.sh                      everything, from scratch
+#   test-windows.sh --again [CTEST...]   the build and prefix it left, brought up to date, and
+#                                        only the tests CTest's arguments pick, e.g. -L windows
+#                                        or -R win32.program
 cd "$(dirname "$0")/.."
 # Before errexit: the kit looks things up that may be missing, which the tests then report.
 . tests/kit.sh
@@ -15,16 +20,21 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 build=build/windows
-rm -rf "$build"
+again=no
+if [ "${1:-}" = --again ]; then
+    again=yes
+    shift
+fi
+[ "$again" = yes ] && [ -d "$build/wineprefix" ] || { again=no; rm -rf "$build"; }
 
 # A Wine prefix of our own, made fresh while the programs build (it mostly waits); no offers to
 # install Mono or Gecko, which we don't use.
 export WINEPREFIX="$PWD/$build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-echo "Making a Wine prefix in $WINEPREFIX"
+[ "$again" = yes ] || echo "Making a Wine prefix in $WINEPREFIX"
 mkdir -p "$WINEPREFIX"
-(
+[ "$again" = yes ] || (
     wineboot -i >/dev/null 2>&1
     wineserver -w
     # Wine's own fonts, as Windows has its own: Tahoma for dialog text, Marlett for the frame
@@ -56,4 +66,4 @@ wait_until 60 desktop_up_or_holder_gone || true
 
 jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4  # the program tests mostly wait for the clock
-ctest --preset windows --output-on-failure -j "$jobs"
+ctest --preset windows --output-on-failure -j "$jobs" "$@"
