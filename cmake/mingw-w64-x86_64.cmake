@@ -14,10 +14,28 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The runtime linked in, so that the programs need only the DLLs Windows ships.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Every program built here, of any build type, the tests too, is hardened as clock.exe is.
+# The windows preset adds the release's flags for size (small rather than fast: a tick costs
+# microseconds either way; bench/README.md has the sizes): -Os, each function and datum in a
+# section of its own so that the linker drops those never called (--gc-sections), and
+# optimisation across files at the link (-flto=auto there also for programs whose own code is
+# not, which link libraries that are). The link itself is told -fno-function-sections: the
+# code made there is 2 KB larger with a section for each function.
+# The stack protector; the source and build folders mapped out of the debug info, so that the
+# same sources give the same files from any folder (the build folder last: it lies inside the
+# source folder, and the last match wins).
+set(clock_compile_flags "-fstack-protector-strong -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+string(APPEND clock_compile_flags " -ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
+set(CMAKE_CXX_FLAGS_INIT "${clock_compile_flags}")
+# The runtime linked in, so that the programs need only the DLLs Windows ships; libssp, for
+# the stack guard's failure path, comes in statically with it. No time stamp in the header;
+# ASLR with 64-bit entropy, DEP, and no compatibility shims for Remote Desktop sessions.
+set(clock_link_flags "-static -static-libgcc -static-libstdc++ -fstack-protector-strong")
+string(APPEND clock_link_flags
+       " -Wl,--no-insert-timestamp,--dynamicbase,--high-entropy-va,--nxcompat,--tsaware")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${clock_link_flags}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${clock_link_flags}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${clock_link_flags}")
 
 # wine64 itself: the "wine" wrapper nags about a missing 32-bit Wine, which we do not need.
 find_program(CLOCK_WINE NAMES wine64 wine PATHS /usr/lib/wine)

@@ -18,4 +18,4 @@ foreach(size 16 32)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${CLOCK_APP_ID}.png)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/resources/linux/clock.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CLOCK_GENERATED_DIR}/clock.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -1,57 +1,12 @@
-# clock.exe as it is shipped: hardened, stripped (its debug info kept beside it), the same to
-# the bit from any folder, and packed by the `package` target into a portable zip and an NSIS
-# installer, signed when a certificate and key are given. Acts on the `clock` target by name.
+# clock.exe as it is shipped: stripped (its debug info kept beside it) and packed by the
+# `package` target into a portable zip and an NSIS installer, signed when a certificate and key
+# are given. Acts on the `clock` target by name. Its flags (hardened, small, the same to the
+# bit from any folder) come from the toolchain file and the windows preset.
 
 # Included from the top CMakeLists.txt once `clock` exists, and before tests/, which uses the
 # paths set here.
 if(NOT TARGET clock)
   message(FATAL_ERROR "cmake/windows-release.cmake: include it after the clock target is made")
-endif()
-
-# Our own targets that clock.exe is linked from: the flags below must reach every object in it.
-function(clock_linked_targets target out)
-  set(seen ${${out}})
-  get_target_property(type ${target} TYPE)
-  get_target_property(imported ${target} IMPORTED)
-  if(imported OR type STREQUAL "INTERFACE_LIBRARY" OR target IN_LIST seen)
-    return()
-  endif()
-  list(APPEND seen ${target})
-  get_target_property(libraries ${target} LINK_LIBRARIES)
-  foreach(library IN LISTS libraries)
-    if(TARGET ${library})
-      clock_linked_targets(${library} seen)
-    endif()
-  endforeach()
-  set(${out} ${seen} PARENT_SCOPE)
-endfunction()
-
-if(MINGW)
-  set(clock_objects "")
-  clock_linked_targets(clock clock_objects)
-  foreach(target IN LISTS clock_objects)
-    # Debug info for the separate file, with the source and build folders mapped out of it
-    # (the build folder last: it lies inside the source folder, and the last match wins).
-    # Small rather than fast (a tick costs microseconds either way): optimised for size, each
-    # function and datum in a section of its own so that the linker drops those never called,
-    # and optimised again across files at the link (bench/README.md has the sizes).
-    target_compile_options(${target} PRIVATE -g -fstack-protector-strong
-      -Os -ffunction-sections -fdata-sections
-      -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
-      -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
-    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
-    # Whatever links these objects (the tests too) needs libssp for the guard's failure path,
-    # and the link-time optimiser for objects that hold only its intermediate code.
-    if(NOT target STREQUAL "clock")
-      target_link_options(${target} INTERFACE -fstack-protector-strong -flto=auto)
-    endif()
-  endforeach()
-  # libssp comes in statically with the rest of the runtime (the toolchain links -static).
-  # No time stamp in the header; ASLR with 64-bit entropy, DEP, and no compatibility shims
-  # for Remote Desktop sessions.
-  target_link_options(clock PRIVATE -fstack-protector-strong -Os
-    LINKER:--no-insert-timestamp,--dynamicbase,--high-entropy-va,--nxcompat,--tsaware
-    LINKER:--gc-sections)
 endif()
 
 # The exe as shipped, stripped, in release/; its debug info goes beside it, in clock.debug,

@@ -21,9 +21,11 @@ build "$work/first/clock" 0022 TZ=UTC LC_ALL=C.UTF-8
 sleep 2  # so that no time of the first build can stand for the second's
 build "$work/second/somewhere/else/clock" 0002 TZ=Asia/Tokyo LC_ALL=C
 
+# The version as the package has it, from its changelog.
+version=$(dpkg-parsechangelog -l "$repo/debian/changelog" -S Version)
+arch=$(dpkg --print-architecture)
 status=0
-for file in "clock_1.00_$(dpkg --print-architecture).deb" \
-            "clock-dbgsym_1.00_$(dpkg --print-architecture).deb"; do
+for file in "clock_${version}_$arch.deb" "clock-dbgsym_${version}_$arch.deb"; do
     first=$work/first/$file
     second=$work/second/somewhere/else/$file
     if cmp -s "$first" "$second"; then

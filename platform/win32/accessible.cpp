@@ -17,7 +17,7 @@ namespace {
 constexpr UINT_PTR kSubclassId = 0x4143;  // "AC"
 // Not IID_IAccessible: mingw-w64's import library has it as oleacc.dll's exported data, which a
 // reference without dllimport takes the import thunk's address for.
-const IID kIAccessible = __uuidof(IAccessible);
+constexpr IID kIAccessible = __uuidof(IAccessible);
 
 struct Description {
     std::wstring name;
@@ -41,6 +41,7 @@ HRESULT answer(const std::wstring& text, BSTR* out) {
 // Everything goes to the standard object except the name and description of the control
 // itself. Only IAccessible and what it derives from, and IOleWindow, are offered: anything
 // else of the standard object's would lose this object's identity.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): only its own Release ends it
 class DescribedAccessible final : public IAccessible, public IOleWindow {
   public:
     DescribedAccessible(IAccessible* standard, HWND hwnd, const Description& description)

@@ -72,6 +72,7 @@ bool Win32Backend::processEvents(DWORD timeoutMs, int& exitStatus) {
     for (const auto& window : windows_) window->armedTimers(timers);
     if (timers.size() >= MAXIMUM_WAIT_OBJECTS) timers.resize(MAXIMUM_WAIT_OBJECTS - 1);
     std::vector<HANDLE> handles;
+    handles.reserve(timers.size());
     for (const ArmedTimer& timer : timers) handles.push_back(timer.timer);
     const auto count = static_cast<DWORD>(handles.size());
     const DWORD woke = MsgWaitForMultipleObjectsEx(count, handles.data(), timeoutMs, QS_ALLINPUT,

@@ -200,7 +200,7 @@ Status Win32Window::create() {
                         outer.right - outer.left, outer.bottom - outer.top, nullptr, menu.get(),
                         backend_.instance(), this);
     if (!created) return lastErrorStatus();
-    menu.release();  // the window's now
+    static_cast<void>(menu.release());  // the window's now
 
     if (const Status status = createChildren(); status.failed()) {
         DestroyWindow(hwnd_);

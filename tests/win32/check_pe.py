@@ -3,7 +3,8 @@
 what makes it a release: stripped, with its debug info in the file its debug link names,
 hardened, small, and dated by nothing.
 
-Usage: check_pe.py clock.exe. Prints one line per failed check, saying what was expected and
+Usage: check_pe.py clock.exe VERSION VERSION_TEXT, the version as Windows numbers it
+("1.0.0.0") and as users read it ("1.00"), both from the build. Prints one line per failed check, saying what was expected and
 what was seen, and exits 1 if any failed.
 """
 import os
@@ -195,7 +196,7 @@ def translations(pe):
     return None
 
 
-def checks(pe):
+def checks(pe, numbers, text):
     fixed = getattr(pe, "VS_FIXEDFILEINFO", [None])[0]
     version = lambda ms, ls: (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF) if fixed else None
     tables = string_table(pe)
@@ -209,11 +210,11 @@ def checks(pe):
     foreign = [d for d in imports if d not in SYSTEM_DLLS and not d.startswith("api-ms-win-")]
     sizes = lambda group: [(w, h) for w, h, *_ in group]
 
-    yield "FILEVERSION", (1, 0, 0, 0), version(*(fixed and (fixed.FileVersionMS, fixed.FileVersionLS) or (0, 0)))
-    yield "PRODUCTVERSION", (1, 0, 0, 0), version(
+    yield "FILEVERSION", numbers, version(*(fixed and (fixed.FileVersionMS, fixed.FileVersionLS) or (0, 0)))
+    yield "PRODUCTVERSION", numbers, version(
         *(fixed and (fixed.ProductVersionMS, fixed.ProductVersionLS) or (0, 0)))
     yield "string tables", ["040904B0"], sorted(tables)
-    for name, value in [("FileVersion", "1.00"), ("ProductVersion", "1.00"),
+    for name, value in [("FileVersion", text), ("ProductVersion", text),
                         ("InternalName", "clock"), ("OriginalFilename", "clock.exe"),
                         ("ProductName", "Clock")]:
         yield name, value, block.get(name)
@@ -238,13 +239,17 @@ def checks(pe):
     yield "2x picture frame (SOF2 = progressive), height, width, components", \
         (0xC2, 140, 120, 3), jpeg_frame(picture_2x)
     yield "manifest: common controls 6", True, "Microsoft.Windows.Common-Controls" in manifest
+    yield "manifest: the program's version", True, \
+        f'name="Clock.Clock" version="{".".join(map(str, numbers))}"' in manifest
     yield "manifest: per-monitor DPI awareness", True, "PerMonitorV2" in manifest
     yield "imports outside Windows' own DLLs", [], foreign
 
 
 def main():
-    pe = pefile.PE(sys.argv[1])
-    results = list(checks(pe)) + list(release_checks(pe, sys.argv[1]))
+    path, quad, text = sys.argv[1:4]
+    numbers = tuple(int(part) for part in quad.split("."))
+    pe = pefile.PE(path)
+    results = list(checks(pe, numbers, text)) + list(release_checks(pe, path))
     failed = 0
     for what, expected, seen in results:
         if expected != seen:
