@@ -9,7 +9,7 @@ namespace {
 
 using namespace platform;
 
-constexpr Color windowColour = SystemColor{9};  // COLOR_CAPTIONTEXT
+constexpr Colour windowColour = SystemColour{9};  // COLOR_CAPTIONTEXT
 constexpr int cyrillic = 204;
 
 constexpr std::array<ControlDef, 3> controls{{

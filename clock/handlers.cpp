@@ -10,7 +10,7 @@ namespace clockwindow {
 namespace {
 
 void setText(platform::Window& form, std::string_view box, const std::string& text) {
-    platform::check(form.textBox(box).setText(text), box, "TextBox");
+    form.textBox(box).setText(text);
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ void onHiddenFieldChanged(platform::Window& form) {
         // A fresh reading and a fresh read of the field for every probe.
         const timetext::Moment reading = timetext::readNow();
         std::string shown;
-        platform::check(form.textBox("Text3").getText(shown), "Text3", "TextBox");
+        form.textBox("Text3").getText(shown);
         if (timetext::formatMoment(reading, probe) == shown) endProgram();
     }
 }

@@ -125,7 +125,7 @@ void raise(Handler handler, Window& window) {
 bool showStartupWindow(const WindowDef& definition, std::unique_ptr<Form>& form) {
     guarded(definition.name, [&] {
         form = createForm(definition);
-        check(form->show(), definition.name, "Form");
+        form->show();
     });
     return !ended;
 }

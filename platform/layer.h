@@ -52,13 +52,10 @@ std::string untrappedErrorText(std::exception_ptr error, std::string_view window
 // Looks up a binding of a window definition; nullptr when the event is not handled.
 Handler findHandler(const WindowDef& definition, std::string_view control, Event event);
 
-// The control of that name in a backend's table of them; an unknown name is a run-time error of
-// the handler that asked.
-template <class Controls>
-auto& controlNamed(Controls& controls, std::string_view name) {
-    const auto found = controls.find(name);
-    if (found == controls.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
-    return *found->second;
-}
+// Whether the program carries the icon and every picture a definition names, by the backend's
+// own look-up; kResourceNotFound if one is missing.
+enum class Resource { Icon, Picture };
+Status resourcesFound(const WindowDef& definition,
+                      const std::function<bool(Resource, std::string_view)>& carried);
 
 }  // namespace platform

@@ -26,7 +26,7 @@ void step(const char* what) {
 // Outer's click sets Inner, whose change event runs inside that set-text.
 void outerClick(Window& window) {
     step("outer begins");
-    check(window.textBox("Inner").setText("x"), "Inner", "TextBox");
+    window.textBox("Inner").setText("x");
     step("outer ends");
 }
 void innerNothing(Window&) {
@@ -172,7 +172,7 @@ struct Scheme {
 class ReadableText : public testing::TestWithParam<Scheme> {};
 
 TEST_P(ReadableText, KeepsTheDefaultUnlessItIsHardToRead) {
-    const platform::Rgb got = platform::readableTextColor(GetParam().text, GetParam().background);
+    const platform::Rgb got = platform::readableTextColour(GetParam().text, GetParam().background);
     EXPECT_EQ(
         (std::tuple{got.red, got.green, got.blue}),
         (std::tuple{GetParam().expected.red, GetParam().expected.green, GetParam().expected.blue}));

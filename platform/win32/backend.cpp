@@ -11,10 +11,10 @@ Win32Form::~Win32Form() {
     if (window_) window_->detachForm();
 }
 
-Status Win32Form::show() {
+Status Win32Form::open() {
     bool built = false;
     if (!window_) {
-        auto window = std::make_unique<Win32Window>(backend_, definition_, this);
+        auto window = std::make_unique<Win32Window>(backend_, definition(), this);
         if (const Status status = window->create(); status.failed()) return status;
         window_ = window.get();
         backend_.adopt(std::move(window));

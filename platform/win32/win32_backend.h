@@ -55,11 +55,14 @@ struct Child {
 
 class Win32TextBox final : public TextBox {
   public:
-    Win32TextBox(Win32Window& window, const Child& child) : window_(window), child_(child) {}
-    Status setText(std::string_view text) override;
-    Status getText(std::string& text) const override;
+    Win32TextBox(Win32Window& window, const Child& child);
     // EN_CHANGE: the user's edit, unless it comes from our own setText.
     void changed();
+
+  protected:
+    Status ready(std::string_view operation, std::string_view argument) const override;
+    Status readText(std::string& text) const override;
+    Status writeText(std::string_view text) override;
 
   private:
     Win32Window& window_;
@@ -69,8 +72,11 @@ class Win32TextBox final : public TextBox {
 
 class Win32Label final : public Label {
   public:
-    Win32Label(Win32Window& window, Child& child) : window_(window), child_(child) {}
-    Status setCaption(std::string_view caption) override;
+    Win32Label(Win32Window& window, Child& child);
+
+  protected:
+    Status ready(std::string_view operation, std::string_view argument) const override;
+    Status writeCaption(std::string_view caption) override;
 
   private:
     Win32Window& window_;
@@ -87,20 +93,13 @@ class Win32Window final : public Window {
     // Builds the window, hidden, with its menu, controls and timers, sized and placed.
     Status create();
 
-    std::string_view name() const override { return definition_.name; }
-    TextBox& textBox(std::string_view name) override;
-    Label& label(std::string_view name) override;
-
     HWND hwnd() const { return hwnd_; }
     // The control of that name, or nullptr (timers, unknown names, a destroyed window).
     HWND control(std::string_view name) const;
-    const WindowDef& definition() const { return definition_; }
     UINT dpi() const { return dpi_; }
     // Destroyed or being destroyed.
     bool closing() const { return closing_; }
     void detachForm() { form_ = nullptr; }
-    // Runs the handler bound to this event of a control or menu item, if any.
-    void deliver(std::string_view control, Event event);
     // The font for a control, chosen and sized again (after a new caption or DPI).
     void applyFont(Child& child);
     // The size a control's font is drawn at; 0 for the window's default font.
@@ -114,7 +113,8 @@ class Win32Window final : public Window {
     static ATOM registerClass(HINSTANCE instance);
 
   protected:
-    std::any& fieldsStorage() override { return fields_; }
+    // None once the run is ending or the window is being destroyed.
+    bool takesEvents() const override;
 
   private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -128,14 +128,12 @@ class Win32Window final : public Window {
     void placeAtStart();
     Child* childOf(HWND hwnd);
     Child* childWithId(int id);
-    Child* childNamed(std::string_view name);
-    COLORREF colourOf(const Color& colour, int defaultIndex);
-    HBRUSH brushOf(const Color& colour, int defaultIndex);
+    COLORREF colourOf(const Colour& colour, int defaultIndex);
+    HBRUSH brushOf(const Colour& colour, int defaultIndex);
     LRESULT paintLabel(HDC dc, const Child& child);
     void drawPicture(const DRAWITEMSTRUCT& item);
 
     Win32Backend& backend_;
-    const WindowDef& definition_;
     Win32Form* form_;
     HWND hwnd_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
@@ -144,29 +142,28 @@ class Win32Window final : public Window {
     bool destroyed_ = false;  // WM_NCDESTROY came: the procedure sees it no more
     HWND lastFocus_ = nullptr;
     std::vector<std::unique_ptr<Child>> children_;
-    std::map<std::string, std::unique_ptr<Win32TextBox>, std::less<>> textBoxes_;
-    std::map<std::string, std::unique_ptr<Win32Label>, std::less<>> labels_;
+    std::map<const Child*, Win32TextBox*> textBoxes_;
     FontHandle guiFont_;
     std::map<const Child*, FontHandle> fonts_;
     std::map<COLORREF, BrushHandle> brushes_;
     IconHandle bigIcon_;
     IconHandle smallIcon_;
-    std::any fields_;
 };
 
 class Win32Form final : public Form {
   public:
     Win32Form(Win32Backend& backend, const WindowDef& definition)
-        : backend_(backend), definition_(definition) {}
+        : Form(definition), backend_(backend) {}
     ~Win32Form() override;
-    Status show() override;
 
     Win32Window* window() const { return window_; }
     void windowGone() { window_ = nullptr; }
 
+  protected:
+    Status open() override;
+
   private:
     Win32Backend& backend_;
-    const WindowDef& definition_;
     Win32Window* window_ = nullptr;  // null until built, and again once its window is destroyed
 };
 

@@ -46,18 +46,30 @@ struct Seen {
     int changes = 0;
     std::vector<std::string> textsInChange;
     std::vector<std::string> clicks;
-    std::vector<double> ticks;  // driver time of each
-    std::vector<Status> afterClose;
+    std::vector<double> ticks;            // driver time of each
+    std::vector<std::string> afterClose;  // the error each operation raised
     bool ranOnAfterTheEnd = false;
 };
 Seen seen;
+
+// The run-time error an operation raised, as the user would be told it; empty if none.
+template <class Operation>
+std::string errorOf(Operation&& operation) {
+    try {
+        operation();
+    } catch (const RuntimeError& error) {
+        return describe(error);
+    }
+    return {};
+}
+
 contract::Driver* driver = nullptr;
 std::unique_ptr<Form>* current = nullptr;  // the form whose handler runs, for close
 
 void noteChange(Window& window) {
     ++seen.changes;
     std::string text;
-    check(window.textBox("Box").getText(text), "Box", "TextBox");
+    window.textBox("Box").getText(text);
     seen.textsInChange.push_back(text);
 }
 void noteClick(Window& window) {
@@ -81,8 +93,9 @@ void throwForeign(Window&) {
 void closeThenUse(Window& window) {
     driver->close(**current);  // the user closes it while the handler runs
     std::string text;
-    seen.afterClose = {window.textBox("Box").setText("after"), window.textBox("Box").getText(text),
-                       window.label("Note").setCaption("after")};
+    seen.afterClose = {errorOf([&] { window.textBox("Box").setText("after"); }),
+                       errorOf([&] { window.textBox("Box").getText(text); }),
+                       errorOf([&] { window.label("Note").setCaption("after"); })};
 }
 void endHere(Window&) {
     quitProgram();
@@ -138,7 +151,7 @@ class Contract : public testing::Test {
 
     Form& show(const WindowDef& definition) {
         forms.push_back(createForm(definition));
-        EXPECT_EQ(forms.back()->show(), kOk) << definition.name;
+        EXPECT_EQ(errorOf([&] { forms.back()->show(); }), "") << definition.name;
         current = &forms.back();
         if (!driver->window(*forms.back())) throw std::logic_error("window not built");
         return *forms.back();
@@ -192,24 +205,24 @@ TEST_F(Contract, BuildsEachWindowFromItsDefinition) {
 TEST_F(Contract, SettingATextRaisesTheChangeOnceWithTheNewTextInPlace) {
     Form& form = show(BoxWindow<noteClick>::definition);
     Window& window = *driver->window(form);
-    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    window.textBox("Box").setText("12:00:00");
     EXPECT_EQ(seen.changes, 1);
-    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);  // unchanged: raised again
+    window.textBox("Box").setText("12:00:00");  // unchanged: raised again
     runFor(50);
     EXPECT_EQ(seen.changes, 2);
     EXPECT_THAT(seen.textsInChange, ElementsAre("12:00:00", "12:00:00"));
     std::string text;
-    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    window.textBox("Box").getText(text);
     EXPECT_EQ(text, "12:00:00");
     EXPECT_EQ(driver->shown(form, "Box"), "12:00:00");
-    EXPECT_EQ(window.textBox("Box").setText("Время"), kOk);
-    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    window.textBox("Box").setText("Время");
+    window.textBox("Box").getText(text);
     EXPECT_EQ(text, "Время");
 }
 
 TEST_F(Contract, ACaptionSetIsShown) {
     Form& form = show(BoxWindow<noteClick>::definition);
-    EXPECT_EQ(driver->window(form)->label("Note").setCaption("Программа часы"), kOk);
+    driver->window(form)->label("Note").setCaption("Программа часы");
     EXPECT_EQ(driver->shown(form, "Note"), "Программа часы");
 }
 
@@ -259,7 +272,10 @@ TEST_F(Contract, EveryOperationOnAWindowClosedUnderItsHandlerIsDisconnected) {
     Form& form = show(BoxWindow<closeThenUse>::definition);
     driver->click(form, "Note");
     runFor(50);
-    EXPECT_THAT(seen.afterClose, ElementsAre(kDisconnected, kDisconnected, kDisconnected));
+    EXPECT_THAT(seen.afterClose,
+                ElementsAre("Run-time error 0x80010108\nObject: Box\nInterface: TextBox",
+                            "Run-time error 0x80010108\nObject: Box\nInterface: TextBox",
+                            "Run-time error 0x80010108\nObject: Note\nInterface: Label"));
     EXPECT_EQ(driver->window(form), nullptr);
     EXPECT_TRUE(recorder->reports.empty());
 }
@@ -282,7 +298,9 @@ TEST_F(Contract, AMissingPictureOrIconFailsTheShow) {
     for (const WindowDef* definition : {&noPicture, &noIcon}) {
         SCOPED_TRACE(std::string(definition->name));
         std::unique_ptr<Form> form = createForm(*definition);
-        EXPECT_EQ(form->show(), kResourceNotFound);
+        EXPECT_EQ(errorOf([&] { form->show(); }),
+                  "Run-time error 0x80070716\nObject: " + std::string(definition->name) +
+                      "\nInterface: Form");
         EXPECT_EQ(driver->window(*form), nullptr);
         EXPECT_EQ(driver->openWindows(), 0u);
     }
@@ -361,7 +379,7 @@ TEST_F(Contract, AStandInFaceShrinksToSeventyPercentAtMostAndRefitsToANewCaption
     const double smallest = fittingPoints(18, [](double) { return false; });
     EXPECT_DOUBLE_EQ(driver->points(form, "Label1"), smallest);
     EXPECT_GE(smallest, 18 * kSmallestStandInScale);
-    EXPECT_EQ(driver->window(form)->label("Label1").setCaption("ч"), kOk);
+    driver->window(form)->label("Label1").setCaption("ч");
     EXPECT_DOUBLE_EQ(driver->points(form, "Label1"), 18);
 }
 

@@ -73,7 +73,7 @@ class Win32Test : public ::testing::Test {
 
     Win32Window& show(const WindowDef& definition) {
         forms_.push_back(backend_->createForm(definition));
-        EXPECT_FALSE(forms_.back()->show().failed());
+        EXPECT_NO_THROW(forms_.back()->show());
         Win32Window* window = static_cast<Win32Form&>(*forms_.back()).window();
         if (!window) throw std::logic_error("window not built");
         return *window;
@@ -202,13 +202,17 @@ Status setStatus = kOk;
 
 void noteChange(Window& window) {
     std::string text;
-    check(window.textBox("Box").getText(text), "Box", "TextBox");
+    window.textBox("Box").getText(text);
     changes.push_back(text);
 }
 
 void closeOwnWindowThenSet(Window& window) {
     DestroyWindow(static_cast<Win32Window&>(window).hwnd());
-    setStatus = window.textBox("Box").setText("after");
+    try {
+        window.textBox("Box").setText("after");
+    } catch (const RuntimeError& error) {
+        setStatus = error.status();  // trapped here, to be looked at
+    }
 }
 
 constexpr std::array<ControlDef, 2> boxControls{{
@@ -229,7 +233,7 @@ const WindowDef boxWindow{.name = "Boxes",
 TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
     changes.clear();
     Win32Window& window = show(boxWindow);
-    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    EXPECT_NO_THROW(window.textBox("Box").setText("12:00:00"));
     pump();
     EXPECT_EQ(changes, std::vector<std::string>{"12:00:00"});
 
@@ -239,10 +243,10 @@ TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
     pump();
     EXPECT_EQ(changes, (std::vector<std::string>{"12:00:00", "12:00:00Ж"}));
     std::string text;
-    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    EXPECT_NO_THROW(window.textBox("Box").getText(text));
     EXPECT_EQ(text, "12:00:00Ж");
-    EXPECT_EQ(window.textBox("Box").setText(""), kOk);
-    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    EXPECT_NO_THROW(window.textBox("Box").setText(""));
+    EXPECT_NO_THROW(window.textBox("Box").getText(text));
     EXPECT_EQ(text, "");
     EXPECT_THROW(window.textBox("Nothing"), RuntimeError);
     EXPECT_THROW(window.label("Box"), RuntimeError);
@@ -251,12 +255,12 @@ TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
 TEST_F(Win32Test, TheSameTextAgainLeavesTheBoxUntouchedAndStillRaisesTheChange) {
     changes.clear();
     Win32Window& window = show(boxWindow);
-    ASSERT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    ASSERT_NO_THROW(window.textBox("Box").setText("12:00:00"));
     const HWND box = window.control("Box");
     pump();
     SendMessageW(box, EM_SETSEL, 3, 5);
     UpdateWindow(box);
-    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    EXPECT_NO_THROW(window.textBox("Box").setText("12:00:00"));
     RECT dirty{};
     EXPECT_FALSE(GetUpdateRect(box, &dirty, FALSE));  // nothing to repaint
     DWORD start = 0;
@@ -267,7 +271,7 @@ TEST_F(Win32Test, TheSameTextAgainLeavesTheBoxUntouchedAndStillRaisesTheChange) 
     pump();
     EXPECT_EQ(changes, (std::vector<std::string>{"12:00:00", "12:00:00"}));
 
-    EXPECT_EQ(window.textBox("Box").setText("12:00:01"), kOk);
+    EXPECT_NO_THROW(window.textBox("Box").setText("12:00:01"));
     SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, end);  // a new text: the selection goes
     EXPECT_EQ(changes.back(), "12:00:01");
@@ -303,7 +307,7 @@ TEST_F(Win32Test, AboutWindowLabelsWrapOnColour9WithReadableText) {
     EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_CAPTIONTEXT));
     const auto rgb = [](COLORREF c) { return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}; };
     const Rgb text =
-        readableTextColor(rgb(GetSysColor(COLOR_WINDOWTEXT)), rgb(GetSysColor(COLOR_CAPTIONTEXT)));
+        readableTextColour(rgb(GetSysColor(COLOR_WINDOWTEXT)), rgb(GetSysColor(COLOR_CAPTIONTEXT)));
     EXPECT_EQ(GetTextColor(dc), RGB(text.red, text.green, text.blue));
     DeleteDC(dc);
 }
@@ -499,11 +503,11 @@ TEST_F(Win32Test, TheCreditLinesDefaultActionClicksItAndTheChangeIsTold) {
 
 TEST_F(Win32Test, ShowKeepsOneWindowRestoresItAndBuildsItAnewOnceClosed) {
     const HWND first = show(about::form2()).hwnd();
-    EXPECT_EQ(form(0).show(), kOk);
+    EXPECT_NO_THROW(form(0).show());
     EXPECT_EQ(form(0).window()->hwnd(), first);
 
     ShowWindow(first, SW_MINIMIZE);
-    EXPECT_EQ(form(0).show(), kOk);
+    EXPECT_NO_THROW(form(0).show());
     EXPECT_FALSE(IsIconic(first));
     EXPECT_TRUE(IsWindowVisible(first));
 
@@ -514,7 +518,7 @@ TEST_F(Win32Test, ShowKeepsOneWindowRestoresItAndBuildsItAnewOnceClosed) {
     EXPECT_EQ(form(0).window(), nullptr);
     EXPECT_EQ(pump(), std::optional<int>(0));  // it was the only window
 
-    EXPECT_EQ(form(0).show(), kOk);
+    EXPECT_NO_THROW(form(0).show());
     ASSERT_NE(form(0).window(), nullptr);
     EXPECT_TRUE(IsWindowVisible(form(0).window()->hwnd()));
     EXPECT_EQ(textOf(form(0).window()->control("Label1")), L"Программа часы создана Тальверином");
