@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -80,6 +80,14 @@ class QtWindow final : public QMainWindow, public Window {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void addMenu();
+    // The control's widget, for place(); none for a timer.
+    QWidget* addControl(const ControlDef& control);
+    QWidget* addLabel(const ControlDef& control);
+    QWidget* addImage(const ControlDef& control);
+    void addTimer(const ControlDef& control);
+    void place(QWidget& widget, const ControlDef& control);
+    void orderTabs(const std::vector<std::pair<const ControlDef*, QWidget*>>& placed);
     void applyColours();
     static void armTimer(QTimer& timer, std::chrono::nanoseconds wait);
 

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <algorithm>
 #include <chrono>
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/accessibility.h"
 #include "platform/contrast.h"
@@ -23,97 +25,117 @@ QtWindow::QtWindow(const WindowDef& definition, double logicalDpi)
     setObjectName(toQString(definition.name));
     setWindowTitle(toQString(definition.caption));
     setWindowIcon(iconOf(definition.icon));
-
-    for (const MenuItemDef& item : definition.menu) {
-        QAction* action = menuBar()->addAction(toQString(item.caption));
-        action->setObjectName(toQString(item.name));
-        connect(action, &QAction::triggered, this,
-                [this, name = item.name] { deliver(name, Event::Click); });
-    }
-    if (definition.menu.empty()) menuBar()->hide();
-    if (QtBackend* backend = QtBackend::current()) menuBar()->setStyle(backend->menuBarStyle());
+    addMenu();
 
     auto* client = new ClientArea(this, definition);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    std::map<const ControlDef*, QWidget*> focusable;
+    std::vector<std::pair<const ControlDef*, QWidget*>> placed;
     for (const ControlDef& control : definition.controls) {
-        const QRect geometry(pixels(control.twips.left), pixels(control.twips.top),
-                             pixels(control.twips.width), pixels(control.twips.height));
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-            case ControlKind::TextBox: {
-                widget = add(std::make_unique<QtTextBox>(*this, control)).widget();
-                break;
-            }
-            case ControlKind::Label: {
-                labels_.push_back(&add(std::make_unique<QtLabel>(*this, control)));
-                widget = labels_.back()->widget();
-                widget->setFocusPolicy(Qt::NoFocus);
-                break;
-            }
-            case ControlKind::Image: {
-                auto* image = new QLabel(client);
-                image->setObjectName(toQString(control.name));
-                // Drawn at its own size from its top-left corner, never stretched.
-                image->setPixmap(pictureOf(control.picture, devicePixelRatioF()));
-                image->setScaledContents(false);
-                image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                image->setFrameShape(QFrame::NoFrame);
-                image->setFocusPolicy(Qt::NoFocus);
-                describe(*image, control);
-                widget = image;
-                break;
-            }
-            case ControlKind::Timer: {
-                if (!timerRuns(control.intervalMs)) continue;
-                // One shot at a time, each armed for the tick the layer's schedule sets.
-                auto* timer = new QTimer(this);
-                timer->setObjectName(toQString(control.name));
-                timer->setTimerType(Qt::PreciseTimer);
-                timer->setSingleShot(true);
-                auto schedule =
-                    std::make_shared<TickSchedule>(std::chrono::milliseconds(control.intervalMs));
-                connect(timer, &QTimer::timeout, this,
-                        [this, timer, schedule, name = control.name] {
-                            deliver(name, Event::Tick);
-                            if (!timersStopped_) armTimer(*timer, schedule->next(wallClockNow()));
-                        });
-                timers_.push_back(timer);
-                armTimer(*timer,
-                         schedule->first(wallClockNow()));  // runs from the window's creation
-                continue;
-            }
-        }
-        widget->setGeometry(geometry);
-        if (control.font) {
-            if (control.kind == ControlKind::Label) {
-                labels_.back()->applyFont();
-            } else {
-                widget->setFont(toQFont(*control.font));
-            }
-            // Qt has no character sets; the request stays on the widget, to be looked at.
-            widget->setProperty("typeface", toQString(control.font->typeface));
-            widget->setProperty("charset", control.font->charset);
-        }
-        widget->setVisible(control.visible);
-        if (control.tabIndex >= 0 && widget->focusPolicy() != Qt::NoFocus) {
-            focusable.emplace(&control, widget);
+        if (QWidget* widget = addControl(control)) {
+            place(*widget, control);
+            placed.emplace_back(&control, widget);
         }
     }
-    QWidget* previous = nullptr;
-    for (const ControlDef* control : inTabOrder(definition.controls)) {
-        const auto found = focusable.find(control);
-        if (found == focusable.end()) continue;
-        if (previous) setTabOrder(previous, found->second);
-        previous = found->second;
-    }
+    orderTabs(placed);
     applyColours();
 
     // The client area lies below the menu bar.
     const int menuHeight = menuBar()->isVisibleTo(this) ? menuBar()->sizeHint().height() : 0;
     resize(pixels(definition.clientWidth), pixels(definition.clientHeight) + menuHeight);
+}
+
+void QtWindow::addMenu() {
+    for (const MenuItemDef& item : definition().menu) {
+        QAction* action = menuBar()->addAction(toQString(item.caption));
+        action->setObjectName(toQString(item.name));
+        connect(action, &QAction::triggered, this,
+                [this, name = item.name] { deliver(name, Event::Click); });
+    }
+    if (definition().menu.empty()) menuBar()->hide();
+    if (QtBackend* backend = QtBackend::current()) menuBar()->setStyle(backend->menuBarStyle());
+}
+
+QWidget* QtWindow::addControl(const ControlDef& control) {
+    switch (control.kind) {
+        case ControlKind::TextBox:
+            return add(std::make_unique<QtTextBox>(*this, control)).widget();
+        case ControlKind::Label:
+            return addLabel(control);
+        case ControlKind::Image:
+            return addImage(control);
+        case ControlKind::Timer:
+            addTimer(control);
+            return nullptr;
+    }
+    return nullptr;
+}
+
+QWidget* QtWindow::addLabel(const ControlDef& control) {
+    QtLabel& label = add(std::make_unique<QtLabel>(*this, control));
+    labels_.push_back(&label);
+    label.widget()->setFocusPolicy(Qt::NoFocus);
+    return label.widget();
+}
+
+QWidget* QtWindow::addImage(const ControlDef& control) {
+    auto* image = new QLabel(centralWidget());
+    image->setObjectName(toQString(control.name));
+    // Drawn at its own size from its top-left corner, never stretched.
+    image->setPixmap(pictureOf(control.picture, devicePixelRatioF()));
+    image->setScaledContents(false);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->setFrameShape(QFrame::NoFrame);
+    image->setFocusPolicy(Qt::NoFocus);
+    describe(*image, control);
+    return image;
+}
+
+void QtWindow::addTimer(const ControlDef& control) {
+    if (!timerRuns(control.intervalMs)) return;
+    // One shot at a time, each armed for the tick the layer's schedule sets.
+    auto* timer = new QTimer(this);
+    timer->setObjectName(toQString(control.name));
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(true);
+    auto schedule = std::make_shared<TickSchedule>(std::chrono::milliseconds(control.intervalMs));
+    connect(timer, &QTimer::timeout, this, [this, timer, schedule, name = control.name] {
+        deliver(name, Event::Tick);
+        if (!timersStopped_) armTimer(*timer, schedule->next(wallClockNow()));
+    });
+    timers_.push_back(timer);
+    armTimer(*timer, schedule->first(wallClockNow()));  // runs from the window's creation
+}
+
+void QtWindow::place(QWidget& widget, const ControlDef& control) {
+    widget.setGeometry(pixels(control.twips.left), pixels(control.twips.top),
+                       pixels(control.twips.width), pixels(control.twips.height));
+    if (control.font) {
+        if (control.kind == ControlKind::Label) {
+            labels_.back()->applyFont();  // fitted to the box it now has
+        } else {
+            widget.setFont(toQFont(*control.font));
+        }
+        // Qt has no character sets; the request stays on the widget, to be looked at.
+        widget.setProperty("typeface", toQString(control.font->typeface));
+        widget.setProperty("charset", control.font->charset);
+    }
+    widget.setVisible(control.visible);
+}
+
+void QtWindow::orderTabs(const std::vector<std::pair<const ControlDef*, QWidget*>>& placed) {
+    QWidget* previous = nullptr;
+    for (const ControlDef* control : inTabOrder(definition().controls)) {
+        const auto found = std::find_if(placed.begin(), placed.end(),
+                                        [&](const auto& entry) { return entry.first == control; });
+        if (found == placed.end() || control->tabIndex < 0 ||
+            found->second->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (previous) setTabOrder(previous, found->second);
+        previous = found->second;
+    }
 }
 
 void QtWindow::applyColours() {
