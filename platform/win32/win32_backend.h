@@ -119,7 +119,18 @@ class Win32Window final : public Window {
   private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // One per family of messages; none where the default procedure handles the message.
+    std::optional<LRESULT> onTimer(UINT message, int id);
+    std::optional<LRESULT> onCommand(int id, int code, HWND control);
+    std::optional<LRESULT> onPaint(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> onActivate(WORD state, bool minimised);
+    std::optional<LRESULT> onDisplayChange(UINT message, WPARAM wParam, LPARAM lParam);
+    void onDestroy();
+    LRESULT onNcDestroy(WPARAM wParam, LPARAM lParam);
     Status createChildren();
+    Status createTimer(Child& child);
+    // A text box, label or image: a child window of the system's own classes.
+    Status createControl(Child& child);
     bool armTimer(Child& child, std::chrono::nanoseconds wait);
     // A timer control's tick: from its waitable timer (waited) or from SetTimer.
     void timerDue(int id, bool waited);

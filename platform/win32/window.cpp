@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -216,56 +217,14 @@ Status Win32Window::create() {
 }
 
 Status Win32Window::createChildren() {
-    const HINSTANCE instance = backend_.instance();
     int id = kFirstControlId;
     for (const ControlDef* control : inTabOrder(definition().controls)) {
         auto child = std::make_unique<Child>();
         child->definition = control;
         child->id = id++;
-        const DWORD visible = control->visible ? WS_VISIBLE : 0;
-        const auto make = [&](DWORD exStyle, const wchar_t* windowClass, DWORD style) {
-            child->hwnd = CreateWindowExW(exStyle, windowClass, widen(control->text).c_str(),
-                                          WS_CHILD | visible | style, 0, 0, 0, 0, hwnd_,
-                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(child->id)),
-                                          instance, nullptr);
-        };
-        switch (control->kind) {
-            case ControlKind::Timer:
-                // Runs from the window's creation.
-                if (timerRuns(control->intervalMs)) {
-                    child->schedule.emplace(std::chrono::milliseconds(control->intervalMs));
-                    // Before Windows 10 1803, a plain one: it comes at the first timer interrupt
-                    // past its due time, with no round-up to whole milliseconds as SetTimer's.
-                    for (const DWORD flags : {kHighResolutionTimer, DWORD{0}}) {
-                        if (child->waitable) break;
-                        child->waitable.reset(
-                            CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
-                    }
-                    if (!armTimer(*child, child->schedule->first(wallClockNow()))) {
-                        return lastErrorStatus();
-                    }
-                }
-                break;
-            case ControlKind::TextBox:
-                make(WS_EX_CLIENTEDGE, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL);
-                break;
-            case ControlKind::Label:
-                // SS_LEFT wraps at word breaks and draws from the top-left corner.
-                make(0, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX);
-                break;
-            case ControlKind::Image: {
-                const Status loaded = loadPictures(instance, control->picture, *child);
-                if (loaded.failed()) return loaded;
-                make(0, L"STATIC", SS_OWNERDRAW);
-                break;
-            }
-        }
-        if (control->kind != ControlKind::Timer && !child->hwnd) return lastErrorStatus();
-        if (child->hwnd) {
-            describeControl(
-                child->hwnd, *control,
-                control->kind == ControlKind::Label && handles(control->name, Event::Click));
-        }
+        const Status made =
+            control->kind == ControlKind::Timer ? createTimer(*child) : createControl(*child);
+        if (made.failed()) return made;
         if (control->kind == ControlKind::TextBox) {
             textBoxes_.emplace(child.get(), &add(std::make_unique<Win32TextBox>(*this, *child)));
         } else if (control->kind == ControlKind::Label) {
@@ -273,6 +232,55 @@ Status Win32Window::createChildren() {
         }
         children_.push_back(std::move(child));
     }
+    return kOk;
+}
+
+Status Win32Window::createTimer(Child& child) {
+    const ControlDef& control = *child.definition;
+    if (!timerRuns(control.intervalMs)) return kOk;
+    // Runs from the window's creation.
+    child.schedule.emplace(std::chrono::milliseconds(control.intervalMs));
+    // Before Windows 10 1803, a plain one: it comes at the first timer interrupt past its due
+    // time, with no round-up to whole milliseconds as SetTimer's.
+    for (const DWORD flags : {kHighResolutionTimer, DWORD{0}}) {
+        if (child.waitable) break;
+        child.waitable.reset(CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
+    }
+    return armTimer(child, child.schedule->first(wallClockNow())) ? kOk : lastErrorStatus();
+}
+
+Status Win32Window::createControl(Child& child) {
+    const ControlDef& control = *child.definition;
+    DWORD exStyle = 0;
+    const wchar_t* windowClass = L"STATIC";
+    DWORD style = 0;
+    switch (control.kind) {
+        case ControlKind::TextBox:
+            exStyle = WS_EX_CLIENTEDGE;
+            windowClass = L"EDIT";
+            style = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+            break;
+        case ControlKind::Label:
+            // SS_LEFT wraps at word breaks and draws from the top-left corner.
+            style = SS_LEFT | SS_NOTIFY | SS_NOPREFIX;
+            break;
+        case ControlKind::Image:
+            if (const Status loaded = loadPictures(backend_.instance(), control.picture, child);
+                loaded.failed()) {
+                return loaded;
+            }
+            style = SS_OWNERDRAW;
+            break;
+        case ControlKind::Timer:
+            return kUnexpected;  // createTimer's
+    }
+    child.hwnd = CreateWindowExW(exStyle, windowClass, widen(control.text).c_str(),
+                                 WS_CHILD | (control.visible ? WS_VISIBLE : 0) | style, 0, 0, 0, 0,
+                                 hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(child.id)),
+                                 backend_.instance(), nullptr);
+    if (!child.hwnd) return lastErrorStatus();
+    describeControl(child.hwnd, control,
+                    control.kind == ControlKind::Label && handles(control.name, Event::Click));
     return kOk;
 }
 
@@ -528,114 +536,141 @@ LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, 
 }
 
 LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    std::optional<LRESULT> handled;
     switch (message) {
         case WM_TIMER:
-            if (Child* child = childWithId(static_cast<int>(wParam)); child && child->schedule) {
-                timerDue(child->id, false);
-                return 0;
-            }
-            break;
         case kTimerDueMessage:
-            timerDue(static_cast<int>(wParam), true);
-            return 0;
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            const int code = HIWORD(wParam);
-            if (lParam == 0) {
-                const int item = id - kFirstMenuId;
-                if (code == 0 && item >= 0 && item < static_cast<int>(definition().menu.size())) {
-                    deliver(definition().menu[static_cast<std::size_t>(item)].name, Event::Click);
-                }
-                return 0;  // IDOK and IDCANCEL from dialog navigation too
-            }
-            const Child* child = childOf(reinterpret_cast<HWND>(lParam));
-            if (!child) break;
-            const std::string_view name = child->definition->name;
-            if (child->definition->kind == ControlKind::TextBox && code == EN_CHANGE) {
-                textBoxes_.at(child)->changed();
-            } else if (child->definition->kind == ControlKind::Label && code == STN_CLICKED) {
-                deliver(name, Event::Click);
-            }
-            return 0;
-        }
-        case WM_CTLCOLORSTATIC: {
-            const Child* child = childOf(reinterpret_cast<HWND>(lParam));
-            if (child && child->definition->kind == ControlKind::Label &&
-                !std::holds_alternative<DefaultColour>(child->definition->background)) {
-                return paintLabel(reinterpret_cast<HDC>(wParam), *child);
-            }
+            handled = onTimer(message, static_cast<int>(wParam));
             break;
-        }
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            const Child* child = childOf(item->hwndItem);
-            if (child && child->picture) {
-                drawPicture(*item);
-                return TRUE;
-            }
+        case WM_COMMAND:
+            handled = onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             break;
-        }
-        case WM_ERASEBKGND: {
-            RECT client{};
-            GetClientRect(hwnd_, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client,
-                     brushOf(definition().background, kDefaultBackground));
-            return 1;
-        }
+        case WM_CTLCOLORSTATIC:
+        case WM_DRAWITEM:
+        case WM_ERASEBKGND:
+            handled = onPaint(message, wParam, lParam);
+            break;
         case WM_ACTIVATE:
-            // Keyboard focus goes back to the control that had it, or to the first tab stop.
-            if (LOWORD(wParam) == WA_INACTIVE) {
-                const HWND focus = GetFocus();
-                if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
-            } else if (!HIWORD(wParam)) {
-                HWND target = lastFocus_ && IsChild(hwnd_, lastFocus_) ? lastFocus_ : nullptr;
-                if (!target) target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
-                if (target && (GetWindowLongPtrW(target, GWL_STYLE) & WS_TABSTOP)) {
-                    SetFocus(target);
-                    return 0;
-                }
-            }
+            handled = onActivate(LOWORD(wParam), HIWORD(wParam) != 0);
             break;
-        case WM_DPICHANGED: {
-            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                         suggested->right - suggested->left, suggested->bottom - suggested->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            layout(HIWORD(wParam));
-            setClientSize();
-            return 0;
-        }
+        case WM_DPICHANGED:
         case WM_SETTINGCHANGE:
-            if (wParam == SPI_SETNONCLIENTMETRICS) layout(dpi_);  // the dialog font changed
-            break;
         case WM_SYSCOLORCHANGE:
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            handled = onDisplayChange(message, wParam, lParam);
             break;
         case WM_DESTROY:
-            // Closed through its frame or at the end of the run; no program code runs.
-            closing_ = true;
-            if (form_) form_->windowGone();
-            form_ = nullptr;
-            for (const auto& child : children_) {
-                if (child->definition->kind != ControlKind::Timer) continue;
-                KillTimer(hwnd_, child->id);
-                if (child->waitable) CancelWaitableTimer(child->waitable.get());
-                child->waitableArmed = false;
-            }
-            backend_.windowDestroyed(*this);
+            onDestroy();
             return 0;
-        case WM_NCDESTROY: {
-            const LRESULT result = DefWindowProcW(hwnd_, message, wParam, lParam);
-            for (const auto& child : children_) child->hwnd = nullptr;
-            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-            hwnd_ = nullptr;
-            destroyed_ = true;
-            return result;
-        }
+        case WM_NCDESTROY:
+            return onNcDestroy(wParam, lParam);
         default:
             break;
     }
-    return DefWindowProcW(hwnd_, message, wParam, lParam);
+    return handled ? *handled : DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+std::optional<LRESULT> Win32Window::onTimer(UINT message, int id) {
+    const Child* child = childWithId(id);
+    if (!child || !child->schedule) return std::nullopt;
+    timerDue(id, message == kTimerDueMessage);
+    return 0;
+}
+
+std::optional<LRESULT> Win32Window::onCommand(int id, int code, HWND control) {
+    if (!control) {
+        const int item = id - kFirstMenuId;
+        if (code == 0 && item >= 0 && item < static_cast<int>(definition().menu.size())) {
+            deliver(definition().menu[static_cast<std::size_t>(item)].name, Event::Click);
+        }
+        return 0;  // IDOK and IDCANCEL from dialog navigation too
+    }
+    const Child* child = childOf(control);
+    if (!child) return std::nullopt;
+    if (child->definition->kind == ControlKind::TextBox && code == EN_CHANGE) {
+        textBoxes_.at(child)->changed();
+    } else if (child->definition->kind == ControlKind::Label && code == STN_CLICKED) {
+        deliver(child->definition->name, Event::Click);
+    }
+    return 0;
+}
+
+std::optional<LRESULT> Win32Window::onPaint(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLORSTATIC) {
+        const Child* child = childOf(reinterpret_cast<HWND>(lParam));
+        if (child && child->definition->kind == ControlKind::Label &&
+            !std::holds_alternative<DefaultColour>(child->definition->background)) {
+            return paintLabel(reinterpret_cast<HDC>(wParam), *child);
+        }
+        return std::nullopt;
+    }
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        const Child* child = childOf(item->hwndItem);
+        if (!child || !child->picture) return std::nullopt;
+        drawPicture(*item);
+        return TRUE;
+    }
+    RECT client{};  // WM_ERASEBKGND
+    GetClientRect(hwnd_, &client);
+    FillRect(reinterpret_cast<HDC>(wParam), &client,
+             brushOf(definition().background, kDefaultBackground));
+    return 1;
+}
+
+std::optional<LRESULT> Win32Window::onActivate(WORD state, bool minimised) {
+    // Keyboard focus goes back to the control that had it, or to the first tab stop.
+    if (state == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+        return std::nullopt;
+    }
+    if (minimised) return std::nullopt;
+    HWND target = lastFocus_ && IsChild(hwnd_, lastFocus_) ? lastFocus_ : nullptr;
+    if (!target) target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    if (!target || !(GetWindowLongPtrW(target, GWL_STYLE) & WS_TABSTOP)) return std::nullopt;
+    SetFocus(target);
+    return 0;
+}
+
+std::optional<LRESULT> Win32Window::onDisplayChange(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DPICHANGED) {
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        layout(HIWORD(wParam));
+        setClientSize();
+        return 0;
+    }
+    if (message == WM_SETTINGCHANGE && wParam == SPI_SETNONCLIENTMETRICS) {
+        layout(dpi_);  // the dialog font changed
+    } else if (message == WM_SYSCOLORCHANGE) {
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    return std::nullopt;
+}
+
+void Win32Window::onDestroy() {
+    // Closed through its frame or at the end of the run; no program code runs.
+    closing_ = true;
+    if (form_) form_->windowGone();
+    form_ = nullptr;
+    for (const auto& child : children_) {
+        if (child->definition->kind != ControlKind::Timer) continue;
+        KillTimer(hwnd_, child->id);
+        if (child->waitable) CancelWaitableTimer(child->waitable.get());
+        child->waitableArmed = false;
+    }
+    backend_.windowDestroyed(*this);
+}
+
+LRESULT Win32Window::onNcDestroy(WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = DefWindowProcW(hwnd_, WM_NCDESTROY, wParam, lParam);
+    for (const auto& child : children_) child->hwnd = nullptr;
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+    destroyed_ = true;
+    return result;
 }
 
 }  // namespace platform::win32
