@@ -23,6 +23,11 @@ void installBackend(Backend* backend);
 // Builds and shows the start-up window as a handler would; false if that ended the run.
 bool showStartupWindow(const WindowDef& definition, std::unique_ptr<Form>& form);
 
+// A main's whole run: the backend installed, the start-up window shown and the event loop run,
+// then the backend uninstalled. The loop's exit status, or the status that ended the run while
+// the window was being shown (which the loop would never see).
+int runProgram(Backend& backend, const WindowDef& startup, const std::function<int()>& eventLoop);
+
 // Runs a handler as the event loop does: quitProgram inside it ends the run with status 0, an
 // untrapped error is reported and ends it with kErrorExitStatus. After the end, no handler runs.
 void dispatch(Handler handler, Window& window);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -140,6 +141,26 @@ TEST_F(Layer, AStartUpWindowThatFailsToShowIsReportedAndEndsTheRun) {
     EXPECT_THAT(backend.reports,
                 testing::ElementsAre("Run-time error 0x8007000E\nObject: Nest\nInterface: Form"));
     EXPECT_EQ(backend.exitStatus, kErrorExitStatus);
+}
+
+// As both mains run: the event loop only after a start-up that did not end the run, and the
+// backend uninstalled once it is over.
+TEST(RunProgram, GivesTheLoopsStatusOrTheOneTheStartUpEndedWith) {
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failing show" : "shown");
+        fake::FakeBackend backend;
+        if (failing) backend.failOn("Nest.show", Status{0x8007000Eu});
+        bool looped = false;
+        const int status = runProgram(backend, Nested<innerNothing>::definition, [&] {
+            looped = true;
+            return 7;
+        });
+        EXPECT_EQ(looped, !failing);
+        EXPECT_EQ(status, failing ? kErrorExitStatus : 7);
+        // No backend to reach any more: nothing more is reported.
+        failUntrapped(std::make_exception_ptr(std::bad_alloc()), "Nest");
+        EXPECT_EQ(backend.reports.size(), failing ? 1U : 0U);
+    }
 }
 
 TEST(Bindings, AreCheckedAgainstTheirWindowAtCompileTime) {

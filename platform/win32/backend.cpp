@@ -1,4 +1,6 @@
 // The backend proper: window objects, their lifetime, errors and the end of the run.
+#include <objbase.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -31,6 +33,14 @@ Status Win32Form::open() {
     // Refused while another program holds the foreground; the window is shown all the same.
     SetForegroundWindow(hwnd);
     return kOk;
+}
+
+ComApartment::ComApartment()
+    : initialised_(
+          SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+
+ComApartment::~ComApartment() {
+    if (initialised_) CoUninitialize();
 }
 
 Win32Backend::Win32Backend(HINSTANCE instance)

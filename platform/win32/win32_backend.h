@@ -178,6 +178,18 @@ class Win32Form final : public Form {
     Win32Window* window_ = nullptr;  // null until built, and again once its window is destroyed
 };
 
+// COM on this thread, for as long as the backend lives: WIC decodes the pictures with it.
+class ComApartment {
+  public:
+    ComApartment();
+    ~ComApartment();
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+  private:
+    bool initialised_;
+};
+
 class Win32Backend final : public Backend {
   public:
     explicit Win32Backend(HINSTANCE instance);
@@ -206,6 +218,7 @@ class Win32Backend final : public Backend {
     void release(const Win32Window& window);
 
   private:
+    ComApartment com_;  // first made, last ended
     HINSTANCE instance_;
     ATOM windowClass_;
     std::vector<std::unique_ptr<Win32Window>> windows_;

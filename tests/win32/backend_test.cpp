@@ -58,7 +58,6 @@ SIZE clientSize(HWND hwnd) {
 class Win32Test : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         backend_ = std::make_unique<Win32Backend>(GetModuleHandleW(nullptr));
         installBackend(backend_.get());
     }
@@ -68,7 +67,6 @@ class Win32Test : public ::testing::Test {
         backend_.reset();
         pump();  // and the quit message the end of the run left
         installBackend(nullptr);
-        CoUninitialize();
     }
 
     Win32Window& show(const WindowDef& definition) {
