@@ -11,7 +11,7 @@ void onAboutCommand(platform::Window&) {
 }
 
 void onCreditClicked(platform::Window& form) {
-    form.label("Label1").setCaption("Программа часы");
+    form.label(kCreditLabel).setCaption("Программа часы");
 }
 
 }  // namespace about

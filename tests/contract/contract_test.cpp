@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "driver.h"
 #include "platform/layer.h"
 #include "platform/policy.h"
+#include "program_state.h"
 
 namespace {
 
@@ -138,11 +140,12 @@ class Contract : public testing::Test {
         driver = own.get();
         recorder = std::make_unique<Recorder>(driver->backend());
         installBackend(recorder.get());
+        program.emplace();
         clock.push(2026, 12, 18, 10, 20, 16);  // no quarter-minute mark: the clock runs on
     }
     void TearDown() override {
         forms.clear();
-        about::aboutWindow.reset();
+        program.reset();  // before the backend its forms were made by
         own.reset();
         installBackend(nullptr);
         driver = nullptr;
@@ -163,6 +166,7 @@ class Contract : public testing::Test {
     std::unique_ptr<contract::Driver> own;
     std::unique_ptr<Recorder> recorder;
     std::vector<std::unique_ptr<Form>> forms;
+    std::optional<ProgramState> program;
     fake::ScriptedClock clock;
 };
 

@@ -27,6 +27,7 @@
 #include "double/fake_platform.h"
 #include "platform/contrast.h"
 #include "platform/qt/qt_backend.h"
+#include "program_state.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -63,10 +64,7 @@ int shownWindows(const QString& name) {
 class Widgets : public testing::Test {
   protected:
     void SetUp() override { platform::installBackend(&backend); }
-    void TearDown() override {
-        about::aboutWindow.reset();
-        QApplication::setPalette(QPalette());
-    }
+    void TearDown() override { QApplication::setPalette(QPalette()); }
 
     double dpi() const { return QGuiApplication::primaryScreen()->logicalDotsPerInch(); }
     int px(int twips) const { return platform::twipsToPixels(twips, dpi()); }
@@ -90,6 +88,7 @@ class Widgets : public testing::Test {
     void chooseAbout(QWidget* clock) { menuItem(clock, "Prog")->trigger(); }
 
     platform::qt::QtBackend backend;
+    ProgramState program;
     std::unique_ptr<platform::Form> startup;
     fake::ScriptedClock clock;
 };

@@ -21,6 +21,7 @@
 #include "platform/win32/text.h"
 #include "platform/win32/win32_backend.h"
 #include "resources/resource.h"
+#include "tests/program_state.h"
 
 namespace {
 
@@ -60,10 +61,11 @@ class Win32Test : public ::testing::Test {
     void SetUp() override {
         backend_ = std::make_unique<Win32Backend>(GetModuleHandleW(nullptr));
         installBackend(backend_.get());
+        program_.emplace();
     }
     void TearDown() override {
         forms_.clear();
-        about::aboutWindow.reset();
+        program_.reset();  // before the backend its forms were made by
         backend_.reset();
         pump();  // and the quit message the end of the run left
         installBackend(nullptr);
@@ -79,6 +81,7 @@ class Win32Test : public ::testing::Test {
     Win32Form& form(std::size_t index) { return static_cast<Win32Form&>(*forms_.at(index)); }
 
     std::unique_ptr<Win32Backend> backend_;
+    std::optional<ProgramState> program_;
     std::vector<std::unique_ptr<Form>> forms_;
 };
 
@@ -158,7 +161,8 @@ TEST_F(Win32Test, ClockWindowIsBuiltFromItsDefinition) {
     }
 
     // Text boxes: position and size from twips, single-line, scrolling, tab stops, bordered.
-    for (const char* name : {"Text1", "Text2", "Text3"}) {
+    for (const std::string_view name :
+         {clockwindow::kTimeBox, clockwindow::kDateBox, clockwindow::kHiddenBox}) {
         const HWND box = window.control(name);
         ASSERT_NE(box, nullptr) << name;
         const LONG_PTR style = GetWindowLongPtrW(box, GWL_STYLE);
@@ -166,10 +170,10 @@ TEST_F(Win32Test, ClockWindowIsBuiltFromItsDefinition) {
         EXPECT_EQ(style & ES_MULTILINE, 0) << name;
         EXPECT_NE(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << name;
     }
-    EXPECT_TRUE(IsWindowVisible(window.control("Text1")));
-    EXPECT_FALSE(IsWindowVisible(window.control("Text3")));
+    EXPECT_TRUE(IsWindowVisible(window.control(clockwindow::kTimeBox)));
+    EXPECT_FALSE(IsWindowVisible(window.control(clockwindow::kHiddenBox)));
     RECT box{};
-    GetWindowRect(window.control("Text2"), &box);
+    GetWindowRect(window.control(clockwindow::kDateBox), &box);
     MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&box), 2);
     EXPECT_EQ(box.left, MulDiv(120, dpi, 1440));
     EXPECT_EQ(box.top, MulDiv(120, dpi, 1440));
@@ -177,9 +181,9 @@ TEST_F(Win32Test, ClockWindowIsBuiltFromItsDefinition) {
 
     // Tab order by tab index; the hidden box takes no part.
     const HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
-    EXPECT_EQ(first, window.control("Text1"));
-    EXPECT_EQ(GetNextDlgTabItem(hwnd, first, FALSE), window.control("Text2"));
-    EXPECT_EQ(GetNextDlgTabItem(hwnd, window.control("Text2"), FALSE), first);
+    EXPECT_EQ(first, window.control(clockwindow::kTimeBox));
+    EXPECT_EQ(GetNextDlgTabItem(hwnd, first, FALSE), window.control(clockwindow::kDateBox));
+    EXPECT_EQ(GetNextDlgTabItem(hwnd, window.control(clockwindow::kDateBox), FALSE), first);
 }
 
 TEST_F(Win32Test, ClockWindowIsCentredOnThePrimaryWorkArea) {
@@ -292,9 +296,9 @@ TEST_F(Win32Test, AboutWindowLabelsWrapOnColour9WithReadableText) {
     const HWND hwnd = window.hwnd();
     EXPECT_EQ(GetMenu(hwnd), nullptr);
     EXPECT_EQ(GetWindow(hwnd, GW_OWNER), nullptr);
-    const HWND credit = window.control("Label1");
+    const HWND credit = window.control(about::kCreditLabel);
     EXPECT_EQ(textOf(credit), L"Программа часы создана Тальверином");
-    EXPECT_EQ(textOf(window.control("Label2")), L"Версия 1.1");
+    EXPECT_EQ(textOf(window.control(about::kVersionLabel)), L"Версия 1.1");
     EXPECT_NE(GetWindowLongPtrW(credit, GWL_STYLE) & SS_NOTIFY, 0);
     EXPECT_EQ(GetWindowLongPtrW(credit, GWL_STYLE) & SS_TYPEMASK, SS_LEFT);  // wraps
 
@@ -345,7 +349,7 @@ TEST_F(Win32Test, CreditFontHasEveryGlyphAndTheCaptionFitsItsBox) {
 
 TEST_F(Win32Test, PictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
     Win32Window& window = show(about::form2());
-    const HWND image = window.control("Image1");
+    const HWND image = window.control(about::kPicture);
     Picture expected;
     ASSERT_EQ(loadPicture(GetModuleHandleW(nullptr), IDR_ABOUTPICTURE, expected), kOk);
 
@@ -386,12 +390,12 @@ TEST_F(Win32Test, PictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
 
 TEST_F(Win32Test, ACreditClickShortensTheCaption) {
     Win32Window& window = show(about::form2());
-    const HWND credit = window.control("Label1");
+    const HWND credit = window.control(about::kCreditLabel);
     PostMessageW(credit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     PostMessageW(credit, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     pump();
     EXPECT_EQ(textOf(credit), L"Программа часы");
-    EXPECT_EQ(textOf(window.control("Label2")), L"Версия 1.1");
+    EXPECT_EQ(textOf(window.control(about::kVersionLabel)), L"Версия 1.1");
 }
 
 // What a screen reader is told of a window or control, through MSAA as it asks.
@@ -459,12 +463,13 @@ TEST_F(Win32Test, TheAboutWindowIsADialogDescribedByWhatItShows) {
 
 TEST_F(Win32Test, TheCreditLinesDefaultActionClicksItAndTheChangeIsTold) {
     Win32Window& window = show(about::form2());
-    const HWND credit = window.control("Label1");
+    const HWND credit = window.control(about::kCreditLabel);
     const Told told = toldOf(credit);
     EXPECT_EQ(told.role, ROLE_SYSTEM_STATICTEXT);
     EXPECT_EQ(told.name, L"Программа часы создана Тальверином");
     EXPECT_EQ(told.defaultAction, L"Click");
-    EXPECT_EQ(toldOf(window.control("Label2")).defaultAction, L"");  // no handler, no action
+    EXPECT_EQ(toldOf(window.control(about::kVersionLabel)).defaultAction,
+              L"");  // no handler, no action
 
     heard.clear();
     const HWINEVENTHOOK hook =
@@ -509,7 +514,7 @@ TEST_F(Win32Test, ShowKeepsOneWindowRestoresItAndBuildsItAnewOnceClosed) {
     EXPECT_FALSE(IsIconic(first));
     EXPECT_TRUE(IsWindowVisible(first));
 
-    SendMessageW(form(0).window()->control("Label1"), WM_SETTEXT, 0,
+    SendMessageW(form(0).window()->control(about::kCreditLabel), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(L"changed"));
     SendMessageW(first, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(first));
@@ -519,7 +524,8 @@ TEST_F(Win32Test, ShowKeepsOneWindowRestoresItAndBuildsItAnewOnceClosed) {
     EXPECT_NO_THROW(form(0).show());
     ASSERT_NE(form(0).window(), nullptr);
     EXPECT_TRUE(IsWindowVisible(form(0).window()->hwnd()));
-    EXPECT_EQ(textOf(form(0).window()->control("Label1")), L"Программа часы создана Тальверином");
+    EXPECT_EQ(textOf(form(0).window()->control(about::kCreditLabel)),
+              L"Программа часы создана Тальверином");
 }
 
 TEST_F(Win32Test, ClosingOneOfTwoWindowsLeavesTheOtherAndTheLastEndsTheRun) {
@@ -564,10 +570,11 @@ TEST_F(Win32Test, ANewDpiScalesTheClientAreaControlsAndFonts) {
     const SIZE client = clientSize(hwnd);
     EXPECT_EQ(client.cx, MulDiv(4440, 192, 1440));
     EXPECT_EQ(client.cy, MulDiv(2310, 192, 1440));
-    const SIZE version = clientSize(window.control("Label2"));
+    const SIZE version = clientSize(window.control(about::kVersionLabel));
     EXPECT_EQ(version.cx, MulDiv(1335, 192, 1440));
     LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window.control("Label2"), WM_GETFONT, 0, 0)),
+    GetObjectW(reinterpret_cast<HFONT>(
+                   SendMessageW(window.control(about::kVersionLabel), WM_GETFONT, 0, 0)),
                sizeof font, &font);
     // 15.75 pt at 192 dpi is 42 px; a stand-in face may give up to 30 % of it to fit.
     EXPECT_LE(font.lfHeight, -30);
