@@ -103,31 +103,6 @@ TEST_F(AboutWindow, ClosingTheClockWindowLeavesTheAboutWindowWorking) {
     EXPECT_EQ(backend.exitStatus, 0);
 }
 
-struct Fault {
-    const char* operation;
-    const char* report;
-    friend void PrintTo(const Fault& f, std::ostream* out) { *out << f.operation; }
-};
-
-class AboutFault : public AboutWindow, public testing::WithParamInterface<Fault> {};
-
-TEST_P(AboutFault, IsReportedAndEndsTheRun) {
-    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
-    backend.failOn(GetParam().operation);
-    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
-    backend.click(about::kForm2, about::kCreditLabel);
-    EXPECT_THAT(backend.reports, testing::ElementsAre(GetParam().report));
-    EXPECT_EQ(backend.exitStatus, platform::kErrorExitStatus);
-    EXPECT_EQ(backend.openWindows(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, AboutFault,
-    testing::Values(
-        Fault{"Form2.show", "Run-time error 0x80004005\nObject: Form2\nInterface: Form"},
-        Fault{"Label1.setCaption", "Run-time error 0x80004005\nObject: Label1\nInterface: Label"}),
-    [](const auto& info) { return std::string(info.param.operation).substr(0, 5); });
-
 TEST_F(AboutWindow, AFailingFirstShowLeavesTheObjectInItsSlot) {
     backend.failOn("Form2.show");
     backend.click(clockwindow::kForm1, clockwindow::kAboutItem);

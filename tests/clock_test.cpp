@@ -70,21 +70,16 @@ TEST_F(ClockWindow, ATickReadsOnceThenSetsDateTimeAndHiddenFieldInOrder) {
               (timetext::Moment{2026, 12, 18, 10, 20, 21}));
 }
 
-TEST_F(ClockWindow, EveryTickSetsEveryFieldAlsoWhenUnchanged) {
+TEST_F(ClockWindow, EveryTickSetsEveryFieldAndRaisesTheHiddenOnesChangeAlsoWhenUnchanged) {
     start();
     for (int i = 0; i < 3; ++i) tickAt(10, 20, 22);
     EXPECT_EQ(count("Text2.setText 18.12.26"), 3);
     EXPECT_EQ(count("Text1.setText 10:20:22"), 3);
     EXPECT_EQ(count("Text3.setText 10:20:22"), 3);
-    EXPECT_FALSE(backend.exitStatus);
-}
-
-TEST_F(ClockWindow, EverySetOfTheHiddenFieldRaisesItsChangeAlsoWhenUnchanged) {
-    start();
-    for (int i = 0; i < 3; ++i) tickAt(10, 20, 22);
     // The stop rule reads the field once per probe: four times for each of the three sets.
     EXPECT_EQ(count("Text3.getText"), 3 * 4);
     EXPECT_EQ(count("readNow"), 3 * 5);
+    EXPECT_FALSE(backend.exitStatus);
 }
 
 TEST_F(ClockWindow, TheStopRuleSeesBothVisibleFieldsAlreadySet) {

@@ -205,7 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Scheme{{0, 0, 0}, {0, 0, 0}, {255, 255, 255}},        // black caption text
                     Scheme{{0, 0, 0}, {64, 64, 64}, {255, 255, 255}},     // dark grey
                     Scheme{{255, 255, 255}, {255, 255, 224}, {0, 0, 0}},  // light on light
-                    Scheme{{0, 0, 255}, {255, 255, 255}, {0, 0, 255}}),   // 8.6:1, kept
+                    Scheme{{0, 0, 255}, {255, 255, 255}, {0, 0, 255}},    // 8.6:1, kept
+                    // Either side of 4.5:1: grey 118 on white is 4.54:1, grey 119 is 4.48:1.
+                    Scheme{{118, 118, 118}, {255, 255, 255}, {118, 118, 118}},
+                    Scheme{{119, 119, 119}, {255, 255, 255}, {0, 0, 0}}),
     [](const auto& info) { return "Scheme" + std::to_string(info.index); });
 
 TEST(ContrastRatio, SpansOneToTwentyOne) {

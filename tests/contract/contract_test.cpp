@@ -6,8 +6,12 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "about/about_window.h"
@@ -170,14 +174,40 @@ class Contract : public testing::Test {
     fake::ScriptedClock clock;
 };
 
+// Where each window and control lies, in pixels at 96 dpi (15 twips a pixel), as the user sees
+// it: stated here, not computed the way a backend computes it.
+struct Placed {
+    std::string_view name;
+    Rect pixels;
+};
+constexpr Placed form1Layout[] = {{"Form1", {0, 0, 180, 120}},
+                                  {"Text1", {8, 40, 81, 25}},
+                                  {"Text2", {8, 8, 81, 25}},
+                                  {"Text3", {104, 16, 49, 25}}};
+constexpr Placed form2Layout[] = {{"Form2", {0, 0, 296, 154}},
+                                  {"Image1", {8, 24, 60, 70}},
+                                  {"Label2", {80, 72, 89, 33}},
+                                  {"Label1", {80, 8, 201, 65}}};
+
+// The same rectangle at another dpi, to the nearest pixel.
+Rect atDpi(const Rect& pixels, double dpi) {
+    const auto scaled = [dpi](int value) {
+        return static_cast<int>(std::lround(value * dpi / 96));
+    };
+    return {scaled(pixels.left), scaled(pixels.top), scaled(pixels.width), scaled(pixels.height)};
+}
+
 TEST_F(Contract, BuildsEachWindowFromItsDefinition) {
-    for (const WindowDef* definition : {&clockwindow::form1(), &about::form2()}) {
+    for (const auto& [definition, layout] :
+         {std::pair{&clockwindow::form1(), std::span<const Placed>(form1Layout)},
+          std::pair{&about::form2(), std::span<const Placed>(form2Layout)}}) {
         SCOPED_TRACE(std::string(definition->name));
         Form& form = show(*definition);
         const double dpi = driver->dpi(form);
         const Rect client = driver->clientArea(form);
-        EXPECT_EQ(client.width, twipsToPixels(definition->clientWidth, dpi));
-        EXPECT_EQ(client.height, twipsToPixels(definition->clientHeight, dpi));
+        const Rect expectedClient = atDpi(layout[0].pixels, dpi);
+        EXPECT_EQ(client.width, expectedClient.width);
+        EXPECT_EQ(client.height, expectedClient.height);
         EXPECT_EQ(driver->title(form), definition->caption);
 
         std::vector<std::string> menu;
@@ -192,15 +222,16 @@ TEST_F(Contract, BuildsEachWindowFromItsDefinition) {
         }
         EXPECT_EQ(driver->focusOrder(form), focus);
 
-        for (const ControlDef& control : definition->controls) {
-            if (control.kind == ControlKind::Timer) continue;
-            SCOPED_TRACE(std::string(control.name));
-            const Rect expected = toPixels(control.twips, dpi);
-            const Rect got = driver->control(form, control.name);
+        for (const Placed& placed : layout.subspan(1)) {
+            SCOPED_TRACE(std::string(placed.name));
+            const Rect expected = atDpi(placed.pixels, dpi);
+            const Rect got = driver->control(form, placed.name);
             EXPECT_EQ((std::tuple{got.left, got.top, got.width, got.height}),
                       (std::tuple{expected.left, expected.top, expected.width, expected.height}));
-            if (control.kind != ControlKind::Image) {
-                EXPECT_EQ(driver->shown(form, control.name), control.text);
+        }
+        for (const ControlDef& control : definition->controls) {
+            if (control.kind == ControlKind::TextBox || control.kind == ControlKind::Label) {
+                EXPECT_EQ(driver->shown(form, control.name), control.text) << control.name;
             }
         }
     }

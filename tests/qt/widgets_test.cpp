@@ -67,10 +67,6 @@ class Widgets : public testing::Test {
     void TearDown() override { QApplication::setPalette(QPalette()); }
 
     double dpi() const { return QGuiApplication::primaryScreen()->logicalDotsPerInch(); }
-    int px(int twips) const { return platform::twipsToPixels(twips, dpi()); }
-    QRect pxRect(int left, int top, int width, int height) const {
-        return QRect(px(left), px(top), px(width), px(height));
-    }
 
     QWidget* startClock() {
         platform::showStartupWindow(clockwindow::form1(), startup);
@@ -103,15 +99,11 @@ TEST_F(Widgets, ClockWindowIsBuiltFromItsDefinition) {
     ASSERT_NE(form, nullptr);
     auto* window = static_cast<QMainWindow*>(form);
     EXPECT_EQ(window->windowTitle(), "Form1");
-    EXPECT_EQ(window->centralWidget()->size(), QSize(px(2700), px(1800)));
     EXPECT_FALSE(window->windowIcon().isNull());
 
     const auto* text1 = form->findChild<QLineEdit*>("Text1");
     const auto* text2 = form->findChild<QLineEdit*>("Text2");
     const auto* text3 = form->findChild<QLineEdit*>("Text3");
-    EXPECT_EQ(text1->geometry(), pxRect(120, 600, 1215, 375));
-    EXPECT_EQ(text2->geometry(), pxRect(120, 120, 1215, 375));
-    EXPECT_EQ(text3->geometry(), pxRect(1560, 240, 735, 375));
     EXPECT_TRUE(text1->isVisible());
     EXPECT_TRUE(text2->isVisible());
     EXPECT_FALSE(text3->isVisible());
@@ -235,14 +227,12 @@ TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
     QWidget* about = shownWindow("Form2");
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), "About");
-    EXPECT_EQ(static_cast<QMainWindow*>(about)->centralWidget()->size(), QSize(px(4440), px(2310)));
     EXPECT_FALSE(static_cast<QMainWindow*>(about)->menuBar()->isVisible());
     EXPECT_FALSE(about->windowIcon().isNull());
     // 14, 16 and 32 px, and the 200 % renderings of 14 and 32.
     EXPECT_EQ(about->windowIcon().availableSizes().size(), 5);
 
     const auto* image = about->findChild<QLabel*>("Image1");
-    EXPECT_EQ(image->geometry(), pxRect(120, 360, 900, 1050));
     // Its own size in logical pixels at every scale: at 96 dpi the 60x70 picture as it is, on a
     // denser screen the rendering with twice the pixels, decoded by Qt's own JPEG reader.
     const QPixmap picture = image->pixmap();
@@ -252,38 +242,35 @@ TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
     EXPECT_FALSE(image->hasScaledContents());
     EXPECT_EQ(image->frameShape(), QFrame::NoFrame);
 
-    struct Expected {
-        const char* name;
-        const char* caption;
-        QRect geometry;
-        double points;
-    };
-    for (const Expected& e :
-         {Expected{"Label1", "Программа часы создана Тальверином", pxRect(1200, 120, 3015, 975),
-                   18},
-          Expected{"Label2", "Версия 1.1", pxRect(1200, 1080, 1335, 495), 15.75}}) {
-        SCOPED_TRACE(e.name);
-        const auto* label = about->findChild<QLabel*>(e.name);
-        EXPECT_EQ(label->text(), QString::fromUtf8(e.caption));
-        EXPECT_EQ(label->geometry(), e.geometry);
+    // The labels as their definition asks; where they lie is the contract's.
+    for (const platform::ControlDef& control : about::form2().controls) {
+        if (control.kind != platform::ControlKind::Label) continue;
+        SCOPED_TRACE(std::string(control.name));
+        const auto* label = about->findChild<QLabel*>(QString::fromUtf8(control.name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), control.text);
         EXPECT_TRUE(label->wordWrap());
-        EXPECT_EQ(label->property("typeface").toString(), "Mistral");
-        EXPECT_EQ(label->property("charset").toInt(), 204);
+        ASSERT_TRUE(control.font);
+        const platform::Font& requested = *control.font;
+        EXPECT_EQ(label->property("typeface").toString().toStdString(), requested.typeface);
+        EXPECT_EQ(label->property("charset").toInt(), requested.charset);
         EXPECT_EQ(label->font().weight(), QFont::Normal);
         EXPECT_FALSE(label->font().underline() || label->font().strikeOut());
         // The face actually used carries Cyrillic.
         const QString used = QFontInfo(label->font()).family();
         EXPECT_TRUE(QFontDatabase::writingSystems(used).contains(QFontDatabase::Cyrillic))
             << used.toStdString();
-        if (QFontDatabase::writingSystems("Mistral").isEmpty()) {
+        const QString face = QString::fromUtf8(requested.typeface);
+        if (QFontDatabase::writingSystems(face).isEmpty()) {
             EXPECT_TRUE(used.startsWith("Z003")) << used.toStdString();  // installed by the set-up
         }
         // The requested size, or a stand-in face made smaller until the whole caption fits.
-        if (used.startsWith("Mistral")) {
-            EXPECT_DOUBLE_EQ(label->font().pointSizeF(), e.points);
+        if (used.startsWith(face)) {
+            EXPECT_DOUBLE_EQ(label->font().pointSizeF(), requested.points);
         } else {
-            EXPECT_LE(label->font().pointSizeF(), e.points);
-            EXPECT_GE(label->font().pointSizeF(), e.points * 0.7);
+            EXPECT_LE(label->font().pointSizeF(), requested.points);
+            EXPECT_GE(label->font().pointSizeF(),
+                      requested.points * platform::kSmallestStandInScale);
         }
         const QRect needed =
             QFontMetrics(label->font())

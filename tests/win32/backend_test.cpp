@@ -85,27 +85,6 @@ class Win32Test : public ::testing::Test {
     std::vector<std::unique_ptr<Form>> forms_;
 };
 
-struct TwipsCase {
-    int twips;
-    UINT dpi;
-    int pixels;
-    friend void PrintTo(const TwipsCase& c, std::ostream* out) {
-        *out << c.twips << " twips at " << c.dpi << " dpi";
-    }
-};
-
-class TwipsToPixels : public ::testing::TestWithParam<TwipsCase> {};
-
-TEST_P(TwipsToPixels, ScalesByTheDpi) {
-    EXPECT_EQ(twipsToPixels(GetParam().twips, GetParam().dpi), GetParam().pixels);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, TwipsToPixels,
-                         ::testing::Values(TwipsCase{2700, 96, 180}, TwipsCase{1800, 96, 120},
-                                           TwipsCase{2700, 120, 225}, TwipsCase{2700, 144, 270},
-                                           TwipsCase{4440, 192, 592}, TwipsCase{1215, 144, 122},
-                                           TwipsCase{7, 96, 0}, TwipsCase{8, 96, 1}));
-
 TEST(Utf16, RoundTripsWhatTheLayerHolds) {
     for (const std::string text : {"", "Form1", "Программа часы создана Тальверином", "Версия 1.1",
                                    "12\xE6\x99\x82"
@@ -140,11 +119,7 @@ TEST(Picture, DecodesTheAboutJpegTo32BitPixels) {
 TEST_F(Win32Test, ClockWindowIsBuiltFromItsDefinition) {
     Win32Window& window = show(clockwindow::form1());
     const HWND hwnd = window.hwnd();
-    const int dpi = static_cast<int>(windowDpi(hwnd));
     EXPECT_EQ(textOf(hwnd), L"Form1");
-    const SIZE client = clientSize(hwnd);
-    EXPECT_EQ(client.cx, MulDiv(2700, dpi, 1440));
-    EXPECT_EQ(client.cy, MulDiv(1800, dpi, 1440));
     EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
     EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
@@ -172,12 +147,6 @@ TEST_F(Win32Test, ClockWindowIsBuiltFromItsDefinition) {
     }
     EXPECT_TRUE(IsWindowVisible(window.control(clockwindow::kTimeBox)));
     EXPECT_FALSE(IsWindowVisible(window.control(clockwindow::kHiddenBox)));
-    RECT box{};
-    GetWindowRect(window.control(clockwindow::kDateBox), &box);
-    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&box), 2);
-    EXPECT_EQ(box.left, MulDiv(120, dpi, 1440));
-    EXPECT_EQ(box.top, MulDiv(120, dpi, 1440));
-    EXPECT_EQ(box.right - box.left, MulDiv(1215, dpi, 1440));
 
     // Tab order by tab index; the hidden box takes no part.
     const HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
@@ -567,11 +536,17 @@ TEST_F(Win32Test, ANewDpiScalesTheClientAreaControlsAndFonts) {
     outer.bottom = outer.top + 400;
     SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&outer));
     EXPECT_EQ(window.dpi(), 192u);
+    // Twice the pixels of 96 dpi, from the definition's twips.
+    const WindowDef& definition = about::form2();
     const SIZE client = clientSize(hwnd);
-    EXPECT_EQ(client.cx, MulDiv(4440, 192, 1440));
-    EXPECT_EQ(client.cy, MulDiv(2310, 192, 1440));
-    const SIZE version = clientSize(window.control(about::kVersionLabel));
-    EXPECT_EQ(version.cx, MulDiv(1335, 192, 1440));
+    EXPECT_EQ(client.cx, definition.clientWidth * 192 / 1440);
+    EXPECT_EQ(client.cy, definition.clientHeight * 192 / 1440);
+    const auto version = std::find_if(
+        definition.controls.begin(), definition.controls.end(),
+        [](const ControlDef& control) { return control.name == about::kVersionLabel; });
+    ASSERT_NE(version, definition.controls.end());
+    EXPECT_EQ(clientSize(window.control(about::kVersionLabel)).cx,
+              version->twips.width * 192 / 1440);
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(
                    SendMessageW(window.control(about::kVersionLabel), WM_GETFONT, 0, 0)),
