@@ -411,9 +411,8 @@ TEST_F(Contract, AStandInFaceShrinksToSeventyPercentAtMostAndRefitsToANewCaption
                                        .clientHeight = 1500,
                                        .controls = controls};
     Form& form = show(fitting);
-    const double smallest = fittingPoints(18, [](double) { return false; });
-    EXPECT_DOUBLE_EQ(driver->points(form, "Label1"), smallest);
-    EXPECT_GE(smallest, 18 * kSmallestStandInScale);
+    // 70 % of 18 points is 12.6: the last quarter point above it.
+    EXPECT_DOUBLE_EQ(driver->points(form, "Label1"), 12.75);
     driver->window(form)->label("Label1").setCaption("ч");
     EXPECT_DOUBLE_EQ(driver->points(form, "Label1"), 18);
 }
