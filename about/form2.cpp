@@ -9,16 +9,16 @@ namespace {
 
 using namespace platform;
 
-constexpr Color windowColour = SystemColor{9};  // COLOR_CAPTIONTEXT
+constexpr Colour windowColour = SystemColour{9};  // COLOR_CAPTIONTEXT
 constexpr int cyrillic = 204;
 
 constexpr std::array<ControlDef, 3> controls{{
-    {.name = "Image1",
+    {.name = kPicture,
      .kind = ControlKind::Image,
      .twips = {120, 360, 900, 1050},
      .picture = "aboutpicture",
      .accessibleDescription = "Ноутбук, глобус и мобильный телефон"},
-    {.name = "Label2",
+    {.name = kVersionLabel,
      .kind = ControlKind::Label,
      .twips = {1200, 1080, 1335, 495},
      .tabIndex = 1,
@@ -27,7 +27,7 @@ constexpr std::array<ControlDef, 3> controls{{
      .text = "Версия 1.1",
      .font = Font{.typeface = "Mistral", .points = 15.75, .weight = 400, .charset = cyrillic},
      .background = windowColour},
-    {.name = "Label1",
+    {.name = kCreditLabel,
      .kind = ControlKind::Label,
      .twips = {1200, 120, 3015, 975},
      .tabIndex = 0,
@@ -37,11 +37,11 @@ constexpr std::array<ControlDef, 3> controls{{
 }};
 
 constexpr std::array<Binding, 1> bindings{{
-    {"Label1", Event::Click, onCreditClicked},
+    {kCreditLabel, Event::Click, onCreditClicked},
 }};
 
 constexpr WindowDef definition{
-    .name = "Form2",
+    .name = kForm2,
     .caption = "About",
     .clientWidth = 4440,
     .clientHeight = 2310,

@@ -7,11 +7,11 @@ std::unique_ptr<platform::Form> aboutWindow;
 void onAboutCommand(platform::Window&) {
     if (!aboutWindow) aboutWindow = platform::createForm(form2());
     // Builds the window anew if the user closed it; an open one is only brought forward.
-    platform::check(aboutWindow->show(), "Form2", "Form");
+    aboutWindow->show();
 }
 
 void onCreditClicked(platform::Window& form) {
-    platform::check(form.label("Label1").setCaption("Программа часы"), "Label1", "Label");
+    form.label(kCreditLabel).setCaption("Программа часы");
 }
 
 }  // namespace about

@@ -11,38 +11,38 @@ namespace {
 using namespace platform;
 
 constexpr std::array<ControlDef, 4> controls{{
-    {.name = "Text1",
+    {.name = kTimeBox,
      .kind = ControlKind::TextBox,
      .twips = {120, 600, 1215, 375},
      .tabIndex = 0,
      .accessibleName = "Time"},
-    {.name = "Text2",
+    {.name = kDateBox,
      .kind = ControlKind::TextBox,
      .twips = {120, 120, 1215, 375},
      .tabIndex = 1,
      .accessibleName = "Date"},
-    {.name = "Text3",
+    {.name = kHiddenBox,
      .kind = ControlKind::TextBox,
      .twips = {1560, 240, 735, 375},
      .visible = false,
      .tabIndex = 2},
-    {.name = "Timer1", .kind = ControlKind::Timer, .intervalMs = 100},
+    {.name = kTimer, .kind = ControlKind::Timer, .intervalMs = 100},
 }};
 
 constexpr std::array<MenuItemDef, 2> menu{{
-    {.name = "Exit", .caption = "Exit"},
-    {.name = "Prog", .caption = "About"},
+    {.name = kExitItem, .caption = "Exit"},
+    {.name = kAboutItem, .caption = "About"},
 }};
 
 constexpr std::array<Binding, 4> bindings{{
-    {"Timer1", Event::Tick, onTick},
-    {"Text3", Event::Change, onHiddenFieldChanged},
-    {"Exit", Event::Click, onExitCommand},
-    {"Prog", Event::Click, about::onAboutCommand},
+    {kTimer, Event::Tick, onTick},
+    {kHiddenBox, Event::Change, onHiddenFieldChanged},
+    {kExitItem, Event::Click, onExitCommand},
+    {kAboutItem, Event::Click, about::onAboutCommand},
 }};
 
 constexpr WindowDef definition{
-    .name = "Form1",
+    .name = kForm1,
     .caption = "Form1",
     .clientWidth = 2700,
     .clientHeight = 1800,

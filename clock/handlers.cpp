@@ -7,21 +7,13 @@
 
 namespace clockwindow {
 
-namespace {
-
-void setText(platform::Window& form, std::string_view box, const std::string& text) {
-    platform::check(form.textBox(box).setText(text), box, "TextBox");
-}
-
-}  // namespace
-
 void onTick(platform::Window& form) {
     std::optional<timetext::Moment>& lastTick = form.fields<Form1Fields>().lastTick;
     lastTick = timetext::readNow();
-    setText(form, "Text2", timetext::formatMoment(*lastTick, "dd.mm.yy"));
-    setText(form, "Text1", timetext::formatMoment(*lastTick, "hh:mm:ss"));
-    // Raises the change of Text3: the stop rule runs before this returns.
-    setText(form, "Text3", timetext::formatMoment(*lastTick, "hh:mm:ss"));
+    form.textBox(kDateBox).setText(timetext::formatMoment(*lastTick, "dd.mm.yy"));
+    form.textBox(kTimeBox).setText(timetext::formatMoment(*lastTick, "hh:mm:ss"));
+    // Raises the change of the hidden box: the stop rule runs before this returns.
+    form.textBox(kHiddenBox).setText(timetext::formatMoment(*lastTick, "hh:mm:ss"));
 }
 
 void onHiddenFieldChanged(platform::Window& form) {
@@ -31,7 +23,7 @@ void onHiddenFieldChanged(platform::Window& form) {
         // A fresh reading and a fresh read of the field for every probe.
         const timetext::Moment reading = timetext::readNow();
         std::string shown;
-        platform::check(form.textBox("Text3").getText(shown), "Text3", "TextBox");
+        form.textBox(kHiddenBox).getText(shown);
         if (timetext::formatMoment(reading, probe) == shown) endProgram();
     }
 }

@@ -24,7 +24,7 @@ double contrastRatio(Rgb a, Rgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-Rgb readableTextColor(Rgb defaultText, Rgb background) {
+Rgb readableTextColour(Rgb defaultText, Rgb background) {
     if (contrastRatio(defaultText, background) >= 4.5) return defaultText;
     constexpr Rgb black{0, 0, 0};
     constexpr Rgb white{255, 255, 255};

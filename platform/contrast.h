@@ -9,6 +9,6 @@ double contrastRatio(Rgb a, Rgb b);
 
 // The text colour a label uses on its background: its default colour, or black or white
 // (whichever contrasts more) when the default would be hard to read, under 4.5:1.
-Rgb readableTextColor(Rgb defaultText, Rgb background);
+Rgb readableTextColour(Rgb defaultText, Rgb background);
 
 }  // namespace platform

@@ -22,7 +22,7 @@ struct Rect {
     int height = 0;
 };
 
-struct SystemColor {
+struct SystemColour {
     int index = 0;  // the window system's colour number, e.g. 9 = COLOR_CAPTIONTEXT
 };
 struct Rgb {
@@ -30,8 +30,8 @@ struct Rgb {
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
 };
-struct DefaultColor {};
-using Color = std::variant<DefaultColor, SystemColor, Rgb>;
+struct DefaultColour {};
+using Colour = std::variant<DefaultColour, SystemColour, Rgb>;
 
 struct Font {
     std::string_view typeface;
@@ -53,7 +53,7 @@ struct ControlDef {
     int tabIndex = -1;           // -1: takes no place in the tab order
     std::string_view text{};     // text box text or label caption, UTF-8
     std::optional<Font> font{};  // none: the window's default font
-    Color background{};
+    Colour background{};
     std::string_view picture{};  // image: the name of a picture resource
     int intervalMs = 0;          // timer: runs from the window's creation; 0 is no timer at all
     // What assistive technology reports, in the window's language; a label's own name is its
@@ -88,7 +88,7 @@ struct WindowDef {
     int clientHeight = 0;
     StartPosition startPosition = StartPosition::WindowsDefault;
     WindowRole role = WindowRole::Frame;
-    Color background{};
+    Colour background{};
     std::string_view icon{};  // the name of an icon resource
     std::span<const ControlDef> controls{};
     std::span<const MenuItemDef> menu{};

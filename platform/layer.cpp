@@ -14,6 +14,7 @@ struct ProgramEnd {};
 
 Backend* installed = nullptr;
 bool ended = false;
+int endStatus = 0;
 int depth = 0;  // handlers running: the outer one and those raised inside it
 WallClock wallClock;
 
@@ -29,6 +30,7 @@ std::string hex(Status status) {
 
 void endWith(int exitStatus) {
     ended = true;
+    endStatus = exitStatus;
     installed->endRun(exitStatus);
 }
 
@@ -125,9 +127,20 @@ void raise(Handler handler, Window& window) {
 bool showStartupWindow(const WindowDef& definition, std::unique_ptr<Form>& form) {
     guarded(definition.name, [&] {
         form = createForm(definition);
-        check(form->show(), definition.name, "Form");
+        form->show();
     });
     return !ended;
+}
+
+int runProgram(Backend& backend, const WindowDef& startup, const std::function<int()>& eventLoop) {
+    installBackend(&backend);
+    int status = 0;
+    {
+        std::unique_ptr<Form> form;
+        status = showStartupWindow(startup, form) ? eventLoop() : endStatus;
+    }
+    installBackend(nullptr);
+    return status;
 }
 
 Handler findHandler(const WindowDef& definition, std::string_view control, Event event) {

@@ -23,6 +23,11 @@ void installBackend(Backend* backend);
 // Builds and shows the start-up window as a handler would; false if that ended the run.
 bool showStartupWindow(const WindowDef& definition, std::unique_ptr<Form>& form);
 
+// A main's whole run: the backend installed, the start-up window shown and the event loop run,
+// then the backend uninstalled. The loop's exit status, or the status that ended the run while
+// the window was being shown (which the loop would never see).
+int runProgram(Backend& backend, const WindowDef& startup, const std::function<int()>& eventLoop);
+
 // Runs a handler as the event loop does: quitProgram inside it ends the run with status 0, an
 // untrapped error is reported and ends it with kErrorExitStatus. After the end, no handler runs.
 void dispatch(Handler handler, Window& window);
@@ -52,13 +57,10 @@ std::string untrappedErrorText(std::exception_ptr error, std::string_view window
 // Looks up a binding of a window definition; nullptr when the event is not handled.
 Handler findHandler(const WindowDef& definition, std::string_view control, Event event);
 
-// The control of that name in a backend's table of them; an unknown name is a run-time error of
-// the handler that asked.
-template <class Controls>
-auto& controlNamed(Controls& controls, std::string_view name) {
-    const auto found = controls.find(name);
-    if (found == controls.end()) throw RuntimeError(kNoSuchControl, std::string(name), "Window");
-    return *found->second;
-}
+// Whether the program carries the icon and every picture a definition names, by the backend's
+// own look-up; kResourceNotFound if one is missing.
+enum class Resource { Icon, Picture };
+Status resourcesFound(const WindowDef& definition,
+                      const std::function<bool(Resource, std::string_view)>& carried);
 
 }  // namespace platform

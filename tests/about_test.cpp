@@ -5,6 +5,7 @@
 #include "about/about_window.h"
 #include "clock/clock_window.h"
 #include "double/fake_platform.h"
+#include "program_state.h"
 
 namespace {
 
@@ -13,29 +14,29 @@ const std::string fullCredit = "Программа часы создана Та�
 class AboutWindow : public testing::Test {
   protected:
     void SetUp() override { backend.start(clockwindow::form1()); }
-    void TearDown() override { about::aboutWindow.reset(); }
 
-    fake::FakeWindow* about() { return backend.window("Form2"); }
+    fake::FakeWindow* about() { return backend.window(about::kForm2); }
 
     fake::FakeBackend backend;
+    ProgramState program;
     fake::ScriptedClock clock;
 };
 
 TEST_F(AboutWindow, TheSlotIsEmptyUntilTheFirstAbout) {
     EXPECT_EQ(about::aboutWindow, nullptr);
     EXPECT_EQ(about(), nullptr);
-    backend.click("Form1", "Prog");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
     ASSERT_NE(about(), nullptr);
     EXPECT_NE(about::aboutWindow, nullptr);
-    EXPECT_EQ(about()->text("Label1"), fullCredit);
-    EXPECT_EQ(about()->text("Label2"), "Версия 1.1");
+    EXPECT_EQ(about()->text(about::kCreditLabel), fullCredit);
+    EXPECT_EQ(about()->text(about::kVersionLabel), "Версия 1.1");
 }
 
 TEST_F(AboutWindow, AboutTwiceShowsTheOneWindowAgain) {
-    backend.click("Form1", "Prog");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
     const platform::Form* object = about::aboutWindow.get();
     fake::FakeWindow* first = about();
-    backend.click("Form1", "Prog");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
     EXPECT_EQ(about::aboutWindow.get(), object);
     EXPECT_EQ(about(), first);
     EXPECT_EQ(first->timesShown, 2);
@@ -44,92 +45,67 @@ TEST_F(AboutWindow, AboutTwiceShowsTheOneWindowAgain) {
 }
 
 TEST_F(AboutWindow, CreditClickShortensTheCaptionAndStaysShort) {
-    backend.click("Form1", "Prog");
-    backend.click("Form2", "Label1");
-    EXPECT_EQ(about()->text("Label1"), "Программа часы");
-    backend.click("Form2", "Label1");
-    EXPECT_EQ(about()->text("Label1"), "Программа часы");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
+    backend.click(about::kForm2, about::kCreditLabel);
+    EXPECT_EQ(about()->text(about::kCreditLabel), "Программа часы");
+    backend.click(about::kForm2, about::kCreditLabel);
+    EXPECT_EQ(about()->text(about::kCreditLabel), "Программа часы");
 }
 
 TEST_F(AboutWindow, AWindowClosedAndShownAgainIsBuiltAnewWithTheFullCredit) {
-    backend.click("Form1", "Prog");
-    backend.click("Form2", "Label1");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
+    backend.click(about::kForm2, about::kCreditLabel);
     const platform::Form* object = about::aboutWindow.get();
-    backend.close("Form2");
+    backend.close(about::kForm2);
     EXPECT_EQ(about(), nullptr);
     EXPECT_EQ(about::aboutWindow.get(), object);  // the object outlives its window
     EXPECT_FALSE(backend.exitStatus);
-    backend.click("Form1", "Prog");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
     ASSERT_NE(about(), nullptr);
-    EXPECT_EQ(about()->text("Label1"), fullCredit);
+    EXPECT_EQ(about()->text(about::kCreditLabel), fullCredit);
     EXPECT_EQ(about::aboutWindow.get(), object);
 }
 
 TEST_F(AboutWindow, ClicksOnThePictureAndTheVersionDoNothing) {
-    backend.click("Form1", "Prog");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
     backend.log.clear();
-    backend.click("Form2", "Image1");
-    backend.click("Form2", "Label2");
+    backend.click(about::kForm2, about::kPicture);
+    backend.click(about::kForm2, about::kVersionLabel);
     EXPECT_TRUE(backend.log.empty());
-    EXPECT_EQ(about()->text("Label1"), fullCredit);
+    EXPECT_EQ(about()->text(about::kCreditLabel), fullCredit);
 }
 
 TEST_F(AboutWindow, ExitClosesBothWindowsWithStatusZero) {
-    backend.click("Form1", "Prog");
-    backend.click("Form1", "Exit");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
+    backend.click(clockwindow::kForm1, clockwindow::kExitItem);
     EXPECT_EQ(backend.openWindows(), 0u);
     EXPECT_EQ(backend.exitStatus, 0);
 }
 
 TEST_F(AboutWindow, TheStopRuleClosesBothWindows) {
-    backend.click("Form1", "Prog");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
     clock.push(2026, 12, 18, 10, 20, 30);
-    backend.tick("Form1");
+    backend.tick(clockwindow::kForm1);
     EXPECT_EQ(backend.openWindows(), 0u);
     EXPECT_EQ(backend.exitStatus, 0);
 }
 
 TEST_F(AboutWindow, ClosingTheClockWindowLeavesTheAboutWindowWorking) {
-    backend.click("Form1", "Prog");
-    backend.close("Form1");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
+    backend.close(clockwindow::kForm1);
     EXPECT_FALSE(backend.exitStatus);
     backend.log.clear();
-    backend.tick("Form1");  // its timer went with it
+    backend.tick(clockwindow::kForm1);  // its timer went with it
     EXPECT_TRUE(backend.log.empty());
-    backend.click("Form2", "Label1");
-    EXPECT_EQ(about()->text("Label1"), "Программа часы");
-    backend.close("Form2");
+    backend.click(about::kForm2, about::kCreditLabel);
+    EXPECT_EQ(about()->text(about::kCreditLabel), "Программа часы");
+    backend.close(about::kForm2);
     EXPECT_EQ(backend.exitStatus, 0);
 }
 
-struct Fault {
-    const char* operation;
-    const char* report;
-    friend void PrintTo(const Fault& f, std::ostream* out) { *out << f.operation; }
-};
-
-class AboutFault : public AboutWindow, public testing::WithParamInterface<Fault> {};
-
-TEST_P(AboutFault, IsReportedAndEndsTheRun) {
-    backend.click("Form1", "Prog");
-    backend.failOn(GetParam().operation);
-    backend.click("Form1", "Prog");
-    backend.click("Form2", "Label1");
-    EXPECT_THAT(backend.reports, testing::ElementsAre(GetParam().report));
-    EXPECT_EQ(backend.exitStatus, platform::kErrorExitStatus);
-    EXPECT_EQ(backend.openWindows(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, AboutFault,
-    testing::Values(
-        Fault{"Form2.show", "Run-time error 0x80004005\nObject: Form2\nInterface: Form"},
-        Fault{"Label1.setCaption", "Run-time error 0x80004005\nObject: Label1\nInterface: Label"}),
-    [](const auto& info) { return std::string(info.param.operation).substr(0, 5); });
-
 TEST_F(AboutWindow, AFailingFirstShowLeavesTheObjectInItsSlot) {
     backend.failOn("Form2.show");
-    backend.click("Form1", "Prog");
+    backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
     EXPECT_NE(about::aboutWindow, nullptr);
     EXPECT_EQ(backend.reports.size(), 1u);
 }

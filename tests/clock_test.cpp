@@ -12,6 +12,7 @@
 #include "about/about_window.h"
 #include "clock/clock_window.h"
 #include "double/fake_platform.h"
+#include "program_state.h"
 #include "timetext/timetext.h"
 
 namespace {
@@ -20,8 +21,6 @@ using testing::ElementsAre;
 
 class ClockWindow : public testing::Test {
   protected:
-    void TearDown() override { about::aboutWindow.reset(); }
-
     fake::FakeWindow& start() {
         fake::FakeWindow& form = backend.start(clockwindow::form1());
         backend.log.clear();
@@ -33,7 +32,7 @@ class ClockWindow : public testing::Test {
         for (int probe = 0; probe < 4; ++probe) {
             clock.push(2026, 12, 18, probeHour, probeMinute, probeSecond, 500);
         }
-        backend.tick("Form1");
+        backend.tick(clockwindow::kForm1);
     }
     void tickAt(int hour, int minute, int second) {
         tickAt(hour, minute, second, hour, minute, second);
@@ -43,15 +42,16 @@ class ClockWindow : public testing::Test {
     }
 
     fake::FakeBackend backend;
+    ProgramState program;
     fake::ScriptedClock clock{&backend.log};
 };
 
 TEST_F(ClockWindow, StartsWithTheTableSettingsAndEmptyFields) {
     fake::FakeWindow& form = start();
-    EXPECT_EQ(form.text("Text1"), "");
-    EXPECT_EQ(form.text("Text2"), "");
-    EXPECT_TRUE(form.visible("Text1"));
-    EXPECT_FALSE(form.visible("Text3"));
+    EXPECT_EQ(form.text(clockwindow::kTimeBox), "");
+    EXPECT_EQ(form.text(clockwindow::kDateBox), "");
+    EXPECT_TRUE(form.visible(clockwindow::kTimeBox));
+    EXPECT_FALSE(form.visible(clockwindow::kHiddenBox));
     EXPECT_EQ(form.timesShown, 1);
     EXPECT_FALSE(backend.exitStatus);
 }
@@ -63,28 +63,23 @@ TEST_F(ClockWindow, ATickReadsOnceThenSetsDateTimeAndHiddenFieldInOrder) {
                                          "Text1.setText 10:20:21", "Text3.setText 10:20:21",
                                          "readNow", "Text3.getText", "readNow", "Text3.getText",
                                          "readNow", "Text3.getText", "readNow", "Text3.getText"));
-    EXPECT_EQ(form.text("Text2"), "18.12.26");
-    EXPECT_EQ(form.text("Text1"), "10:20:21");
-    EXPECT_EQ(form.text("Text3"), "10:20:21");
+    EXPECT_EQ(form.text(clockwindow::kDateBox), "18.12.26");
+    EXPECT_EQ(form.text(clockwindow::kTimeBox), "10:20:21");
+    EXPECT_EQ(form.text(clockwindow::kHiddenBox), "10:20:21");
     EXPECT_EQ(form.fields<clockwindow::Form1Fields>().lastTick,
               (timetext::Moment{2026, 12, 18, 10, 20, 21}));
 }
 
-TEST_F(ClockWindow, EveryTickSetsEveryFieldAlsoWhenUnchanged) {
+TEST_F(ClockWindow, EveryTickSetsEveryFieldAndRaisesTheHiddenOnesChangeAlsoWhenUnchanged) {
     start();
     for (int i = 0; i < 3; ++i) tickAt(10, 20, 22);
     EXPECT_EQ(count("Text2.setText 18.12.26"), 3);
     EXPECT_EQ(count("Text1.setText 10:20:22"), 3);
     EXPECT_EQ(count("Text3.setText 10:20:22"), 3);
-    EXPECT_FALSE(backend.exitStatus);
-}
-
-TEST_F(ClockWindow, EverySetOfTheHiddenFieldRaisesItsChangeAlsoWhenUnchanged) {
-    start();
-    for (int i = 0; i < 3; ++i) tickAt(10, 20, 22);
     // The stop rule reads the field once per probe: four times for each of the three sets.
     EXPECT_EQ(count("Text3.getText"), 3 * 4);
     EXPECT_EQ(count("readNow"), 3 * 5);
+    EXPECT_FALSE(backend.exitStatus);
 }
 
 TEST_F(ClockWindow, TheStopRuleSeesBothVisibleFieldsAlreadySet) {
@@ -92,10 +87,12 @@ TEST_F(ClockWindow, TheStopRuleSeesBothVisibleFieldsAlreadySet) {
     std::vector<std::string> seen;  // the visible fields at each probe's reading
     int reads = 0;
     timetext::setClockSource([&] {
-        if (reads++ > 0) seen.push_back(form.text("Text2") + " " + form.text("Text1"));
+        if (reads++ > 0)
+            seen.push_back(form.text(clockwindow::kDateBox) + " " +
+                           form.text(clockwindow::kTimeBox));
         return fake::localTime(2026, 12, 18, 10, 20, 21);
     });
-    backend.tick("Form1");
+    backend.tick(clockwindow::kForm1);
     EXPECT_THAT(seen, ElementsAre("18.12.26 10:20:21", "18.12.26 10:20:21", "18.12.26 10:20:21",
                                   "18.12.26 10:20:21"));
 }
@@ -117,9 +114,9 @@ TEST_P(QuarterMinute, EndsTheProgramAtTheMatchingProbe) {
     EXPECT_EQ(clock.reads, 1 + GetParam().probesRun);
     // Nothing of the tick runs after the end, and the window is gone.
     EXPECT_EQ(backend.log.back(), "endRun 0");
-    EXPECT_EQ(backend.window("Form1"), nullptr);
+    EXPECT_EQ(backend.window(clockwindow::kForm1), nullptr);
     (void)form;
-    backend.tick("Form1");
+    backend.tick(clockwindow::kForm1);
     EXPECT_EQ(backend.log.back(), "endRun 0");
 }
 
@@ -134,7 +131,7 @@ TEST_F(ClockWindow, RunsUntilTheFirstMarkATickWrites) {
     for (int second = 16; second < 30; ++second) {
         tickAt(10, 20, second);
         ASSERT_FALSE(backend.exitStatus) << "ended at second " << second;
-        ASSERT_EQ(form.text("Text1"), "10:20:" + std::to_string(second));
+        ASSERT_EQ(form.text(clockwindow::kTimeBox), "10:20:" + std::to_string(second));
     }
     // Held-up ticks jump over seconds: 29 to 31 never shows 30, so the run goes on to 45.
     tickAt(10, 20, 31);
@@ -157,17 +154,17 @@ TEST_F(ClockWindow, MidnightChangesDateAndTimeInTheSameTickThenEnds) {
     fake::FakeWindow& form = start();
     clock.push(2026, 12, 31, 23, 59, 59, 900);
     for (int probe = 0; probe < 4; ++probe) clock.push(2026, 12, 31, 23, 59, 59, 950);
-    backend.tick("Form1");
-    EXPECT_EQ(form.text("Text2"), "31.12.26");
-    EXPECT_EQ(form.text("Text1"), "23:59:59");
+    backend.tick(clockwindow::kForm1);
+    EXPECT_EQ(form.text(clockwindow::kDateBox), "31.12.26");
+    EXPECT_EQ(form.text(clockwindow::kTimeBox), "23:59:59");
     backend.log.clear();
     clock.push(2027, 1, 1, 0, 0, 0, 50);
-    backend.tick("Form1");
+    backend.tick(clockwindow::kForm1);
     EXPECT_THAT(std::vector(backend.log.begin(), backend.log.begin() + 4),
                 ElementsAre("readNow", "Text2.setText 01.01.27", "Text1.setText 00:00:00",
                             "Text3.setText 00:00:00"));
     EXPECT_EQ(backend.exitStatus, 0);
-    EXPECT_EQ(backend.endedWindow("Form1")->text("Text2"), "01.01.27");
+    EXPECT_EQ(backend.endedWindow(clockwindow::kForm1)->text(clockwindow::kDateBox), "01.01.27");
 }
 
 // Where Timer1's ticks fall on the wall clock the layer schedules them by, from the window's
@@ -176,12 +173,12 @@ TEST_F(ClockWindow, TimerTicksFallJustPastTheWallClocksTenths) {
     using namespace std::chrono_literals;
     start();
     const auto created = backend.wallClock;
-    ASSERT_EQ(backend.armedWait("Form1"), 163ms + platform::kTickMargin);
+    ASSERT_EQ(backend.armedWait(clockwindow::kForm1), 163ms + platform::kTickMargin);
     backend.recording = false;
     for (int i = 0; i < 12; ++i) {
         clock.push(2026, 12, 18, 10, 20, 16 + (i + 6) / 10, (i + 6) % 10 * 100 + 1);
         // However late a tick comes, the next one is on the tenth after it.
-        backend.tick("Form1", "Timer1", i % 3 == 0 ? 7ms : 300us);
+        backend.tick(clockwindow::kForm1, clockwindow::kTimer, i % 3 == 0 ? 7ms : 300us);
     }
     ASSERT_EQ(backend.tickTimes.size(), 12u);
     for (std::size_t i = 0; i < backend.tickTimes.size(); ++i) {
@@ -195,16 +192,16 @@ TEST_F(ClockWindow, TimerTicksFindTheTenthsAgainAfterAClockStep) {
     using namespace std::chrono_literals;
     start();
     clock.push(2026, 12, 18, 10, 20, 16, 600);
-    backend.tick("Form1");
+    backend.tick(clockwindow::kForm1);
     // Resumed from sleep: the wall clock moved on 3 min and a bit while the timer waited.
     backend.wallClock += 180'157'300us;
     clock.push(2026, 12, 18, 10, 23, 16, 857);
-    backend.tick("Form1");
+    backend.tick(clockwindow::kForm1);
     ASSERT_EQ(backend.tickTimes.back(),
               fake::localTime(2026, 12, 18, 10, 23, 16, 857) + 300us + platform::kTickMargin);
     const auto tenth = fake::localTime(2026, 12, 18, 10, 23, 16, 900) + platform::kTickMargin;
-    EXPECT_EQ(backend.tickTimes.back() + *backend.armedWait("Form1"), tenth);
-    backend.tick("Form1");
+    EXPECT_EQ(backend.tickTimes.back() + *backend.armedWait(clockwindow::kForm1), tenth);
+    backend.tick(clockwindow::kForm1);
     EXPECT_EQ(backend.tickTimes.back(), tenth);
 }
 
@@ -212,36 +209,36 @@ TEST_F(ClockWindow, TimerTicksComeEveryIntervalWhileTheWallClockIsHeld) {
     using namespace std::chrono_literals;
     backend.wallClockRuns = false;
     start();
-    EXPECT_EQ(backend.armedWait("Form1"), 163ms + platform::kTickMargin);
+    EXPECT_EQ(backend.armedWait(clockwindow::kForm1), 163ms + platform::kTickMargin);
     for (int i = 0; i < 3; ++i) {
         clock.push(2026, 12, 18, 10, 20, 16, 437);
-        backend.tick("Form1");
-        EXPECT_EQ(backend.armedWait("Form1"), 100ms) << "tick " << i;
+        backend.tick(clockwindow::kForm1);
+        EXPECT_EQ(backend.armedWait(clockwindow::kForm1), 100ms) << "tick " << i;
     }
 }
 
 TEST_F(ClockWindow, NoTickIsArmedOnceTheStopRuleHasEndedTheRun) {
     start();
     tickAt(10, 20, 29);
-    EXPECT_TRUE(backend.armedWait("Form1"));
+    EXPECT_TRUE(backend.armedWait(clockwindow::kForm1));
     tickAt(10, 20, 30);
     EXPECT_EQ(backend.exitStatus, 0);
-    EXPECT_EQ(backend.armedWait("Form1"), std::nullopt);
+    EXPECT_EQ(backend.armedWait(clockwindow::kForm1), std::nullopt);
 }
 
 TEST_F(ClockWindow, TextTypedIntoAFieldIsReplacedByTheNextTick) {
     fake::FakeWindow& form = start();
-    backend.type("Form1", "Text1", "not a time");
-    backend.type("Form1", "Text2", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
-    EXPECT_EQ(form.text("Text1"), "not a time");
+    backend.type(clockwindow::kForm1, clockwindow::kTimeBox, "not a time");
+    backend.type(clockwindow::kForm1, clockwindow::kDateBox, "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
+    EXPECT_EQ(form.text(clockwindow::kTimeBox), "not a time");
     tickAt(10, 20, 21);
-    EXPECT_EQ(form.text("Text1"), "10:20:21");
-    EXPECT_EQ(form.text("Text2"), "18.12.26");
+    EXPECT_EQ(form.text(clockwindow::kTimeBox), "10:20:21");
+    EXPECT_EQ(form.text(clockwindow::kDateBox), "18.12.26");
 }
 
 TEST_F(ClockWindow, ExitEndsTheProgramWithStatusZero) {
     start();
-    backend.click("Form1", "Exit");
+    backend.click(clockwindow::kForm1, clockwindow::kExitItem);
     EXPECT_EQ(backend.exitStatus, 0);
     EXPECT_EQ(backend.openWindows(), 0u);
     EXPECT_THAT(backend.log, ElementsAre("endRun 0"));
@@ -249,7 +246,7 @@ TEST_F(ClockWindow, ExitEndsTheProgramWithStatusZero) {
 
 TEST_F(ClockWindow, ClosingTheWindowThroughItsFrameEndsTheProgramRunningNoCode) {
     start();
-    backend.close("Form1");
+    backend.close(clockwindow::kForm1);
     EXPECT_EQ(backend.exitStatus, 0);
     EXPECT_TRUE(backend.log.empty());
 }
@@ -276,9 +273,10 @@ TEST_P(FailingOperation, IsReportedWithStatusObjectAndInterfaceAndEndsTheRun) {
     EXPECT_EQ(backend.reports[0], std::string("Run-time error 0x80070057\nObject: ") +
                                       fault.object + "\nInterface: TextBox");
     EXPECT_EQ(backend.exitStatus, platform::kErrorExitStatus);
-    fake::FakeWindow* form = backend.endedWindow("Form1");
+    fake::FakeWindow* form = backend.endedWindow(clockwindow::kForm1);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ((std::vector{form->text("Text2"), form->text("Text1"), form->text("Text3")}),
+    EXPECT_EQ((std::vector{form->text(clockwindow::kDateBox), form->text(clockwindow::kTimeBox),
+                           form->text(clockwindow::kHiddenBox)}),
               fault.keptTexts);
     // Nothing runs after the report.
     const std::size_t logged = backend.log.size();
@@ -316,7 +314,6 @@ class InTimeZone : public testing::Test {
             unsetenv("TZ");
         }
         tzset();
-        about::aboutWindow.reset();
     }
 
     // One tick reading this instant, its probes reading the instant after.
@@ -324,13 +321,14 @@ class InTimeZone : public testing::Test {
               std::chrono::system_clock::time_point probes) {
         clock.push(reading);
         for (int i = 0; i < 4; ++i) clock.push(probes);
-        backend.tick("Form1");
+        backend.tick(clockwindow::kForm1);
     }
-    std::string shown() { return backend.window("Form1")->text("Text1"); }
+    std::string shown() { return backend.window(clockwindow::kForm1)->text(clockwindow::kTimeBox); }
 
     std::optional<std::string> saved_ =
         std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
     fake::FakeBackend backend;
+    ProgramState program;
     fake::ScriptedClock clock;
 };
 
@@ -352,7 +350,7 @@ TEST_F(InTimeZone, TheAutumnFoldNeitherStopsFalselyNorMissesTheNextMark) {
     EXPECT_FALSE(backend.exitStatus);
     tick(fold + std::chrono::milliseconds(5),
          fold + std::chrono::milliseconds(6));  // 02:00:00 again, an hour later
-    EXPECT_EQ(backend.endedWindow("Form1")->text("Text1"), "02:00:00");
+    EXPECT_EQ(backend.endedWindow(clockwindow::kForm1)->text(clockwindow::kTimeBox), "02:00:00");
     EXPECT_EQ(backend.exitStatus, 0);
 }
 
@@ -365,7 +363,7 @@ TEST_F(InTimeZone, TheSpringGapNeitherStopsFalselyNorMissesTheNextMark) {
     EXPECT_EQ(shown(), "01:59:59");
     EXPECT_FALSE(backend.exitStatus);
     tick(gap + std::chrono::milliseconds(60), gap + std::chrono::milliseconds(70));
-    EXPECT_EQ(backend.endedWindow("Form1")->text("Text1"), "03:00:00");
+    EXPECT_EQ(backend.endedWindow(clockwindow::kForm1)->text(clockwindow::kTimeBox), "03:00:00");
     EXPECT_EQ(backend.exitStatus, 0);
 }
 
@@ -401,7 +399,7 @@ TEST_F(InTimeZone, TicksShowLocalTime) {
     backend.start(clockwindow::form1());
     tick(utc(2026, 12, 31, 18, 40, 1), utc(2026, 12, 31, 18, 40, 1));
     EXPECT_EQ(shown(), "00:10:01");
-    EXPECT_EQ(backend.window("Form1")->text("Text2"), "01.01.27");
+    EXPECT_EQ(backend.window(clockwindow::kForm1)->text(clockwindow::kDateBox), "01.01.27");
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include "about/about_window.h"
 #include "clock/clock_window.h"
 #include "double/fake_platform.h"
+#include "program_state.h"
 #include "timetext/timetext.h"
 
 #ifdef __GLIBC__
@@ -29,7 +30,7 @@ struct Scenario {
 
 void tickAt(fake::FakeBackend& backend, fake::ScriptedClock& clock, int second) {
     clock.push(2026, 12, 18, 10, 20, second);
-    backend.tick("Form1");
+    backend.tick(clockwindow::kForm1);
 }
 
 const Scenario scenarios[] = {
@@ -37,13 +38,13 @@ const Scenario scenarios[] = {
     {"TickAtAMark", [](auto& b, auto& c) { tickAt(b, c, 0); }},
     {"AboutTwice",
      [](auto& b, auto&) {
-         b.click("Form1", "Prog");
-         b.click("Form1", "Prog");
+         b.click(clockwindow::kForm1, clockwindow::kAboutItem);
+         b.click(clockwindow::kForm1, clockwindow::kAboutItem);
      }},
     {"CreditClick",
      [](auto& b, auto&) {
-         b.click("Form1", "Prog");
-         b.click("Form2", "Label1");
+         b.click(clockwindow::kForm1, clockwindow::kAboutItem);
+         b.click(about::kForm2, about::kCreditLabel);
      }},
 };
 
@@ -58,11 +59,11 @@ struct Operation {
 // The operations a scenario performs when nothing fails, each with its occurrence number.
 std::vector<Operation> operationsOf(const Scenario& scenario) {
     fake::FakeBackend backend;
+    const ProgramState program;
     fake::ScriptedClock clock;
     backend.start(clockwindow::form1());
     backend.log.clear();
     scenario.run(backend, clock);
-    about::aboutWindow.reset();
     std::map<std::string, int> seen;
     std::vector<Operation> operations;
     for (const std::string& entry : backend.log) {
@@ -81,11 +82,11 @@ TEST(FaultMatrix, EveryFailingOperationOfEveryHandlerIsReportedAndEndsTheRun) {
             SCOPED_TRACE(std::string(scenario.name) + ": " + operation.name + " #" +
                          std::to_string(operation.occurrence));
             fake::FakeBackend backend;
+            const ProgramState program;
             fake::ScriptedClock clock;
             backend.start(clockwindow::form1());
             backend.failOn(operation.name, platform::Status{0x8007000Eu}, operation.occurrence);
             scenario.run(backend, clock);
-            about::aboutWindow.reset();
 
             const std::size_t dot = operation.name.find('.');
             const std::string object = operation.name.substr(0, dot);
@@ -121,12 +122,12 @@ TEST(Soak, AHundredThousandTicksLeaveTheHeapAsItWas) {
                milliseconds(tenths % 10 * 100);
     };
     timetext::ClockSource previous = timetext::setClockSource(next);
-    for (int i = 0; i < 1000; ++i) backend.tick("Form1");
+    for (int i = 0; i < 1000; ++i) backend.tick(clockwindow::kForm1);
     const std::size_t warm = heapInUse();
-    for (int i = 0; i < 100000; ++i) backend.tick("Form1");
+    for (int i = 0; i < 100000; ++i) backend.tick(clockwindow::kForm1);
     EXPECT_LE(heapInUse(), warm + 4096);
     EXPECT_FALSE(backend.exitStatus);
-    EXPECT_EQ(form.text("Text3"), form.text("Text1"));
+    EXPECT_EQ(form.text(clockwindow::kHiddenBox), form.text(clockwindow::kTimeBox));
     timetext::setClockSource(std::move(previous));
 }
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -26,7 +27,7 @@ void step(const char* what) {
 // Outer's click sets Inner, whose change event runs inside that set-text.
 void outerClick(Window& window) {
     step("outer begins");
-    check(window.textBox("Inner").setText("x"), "Inner", "TextBox");
+    window.textBox("Inner").setText("x");
     step("outer ends");
 }
 void innerNothing(Window&) {
@@ -142,6 +143,26 @@ TEST_F(Layer, AStartUpWindowThatFailsToShowIsReportedAndEndsTheRun) {
     EXPECT_EQ(backend.exitStatus, kErrorExitStatus);
 }
 
+// As both mains run: the event loop only after a start-up that did not end the run, and the
+// backend uninstalled once it is over.
+TEST(RunProgram, GivesTheLoopsStatusOrTheOneTheStartUpEndedWith) {
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failing show" : "shown");
+        fake::FakeBackend backend;
+        if (failing) backend.failOn("Nest.show", Status{0x8007000Eu});
+        bool looped = false;
+        const int status = runProgram(backend, Nested<innerNothing>::definition, [&] {
+            looped = true;
+            return 7;
+        });
+        EXPECT_EQ(looped, !failing);
+        EXPECT_EQ(status, failing ? kErrorExitStatus : 7);
+        // No backend to reach any more: nothing more is reported.
+        failUntrapped(std::make_exception_ptr(std::bad_alloc()), "Nest");
+        EXPECT_EQ(backend.reports.size(), failing ? 1U : 0U);
+    }
+}
+
 TEST(Bindings, AreCheckedAgainstTheirWindowAtCompileTime) {
     static constexpr ControlDef controls[] = {{.name = "Box", .kind = ControlKind::TextBox},
                                               {.name = "Pic", .kind = ControlKind::Image}};
@@ -172,7 +193,7 @@ struct Scheme {
 class ReadableText : public testing::TestWithParam<Scheme> {};
 
 TEST_P(ReadableText, KeepsTheDefaultUnlessItIsHardToRead) {
-    const platform::Rgb got = platform::readableTextColor(GetParam().text, GetParam().background);
+    const platform::Rgb got = platform::readableTextColour(GetParam().text, GetParam().background);
     EXPECT_EQ(
         (std::tuple{got.red, got.green, got.blue}),
         (std::tuple{GetParam().expected.red, GetParam().expected.green, GetParam().expected.blue}));
@@ -184,7 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Scheme{{0, 0, 0}, {0, 0, 0}, {255, 255, 255}},        // black caption text
                     Scheme{{0, 0, 0}, {64, 64, 64}, {255, 255, 255}},     // dark grey
                     Scheme{{255, 255, 255}, {255, 255, 224}, {0, 0, 0}},  // light on light
-                    Scheme{{0, 0, 255}, {255, 255, 255}, {0, 0, 255}}),   // 8.6:1, kept
+                    Scheme{{0, 0, 255}, {255, 255, 255}, {0, 0, 255}},    // 8.6:1, kept
+                    // Either side of 4.5:1: grey 118 on white is 4.54:1, grey 119 is 4.48:1.
+                    Scheme{{118, 118, 118}, {255, 255, 255}, {118, 118, 118}},
+                    Scheme{{119, 119, 119}, {255, 255, 255}, {0, 0, 0}}),
     [](const auto& info) { return "Scheme" + std::to_string(info.index); });
 
 TEST(ContrastRatio, SpansOneToTwentyOne) {

@@ -12,10 +12,5 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("clock"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.clock_developers.clock"));
     platform::qt::QtBackend backend;
-    platform::installBackend(&backend);
-    std::unique_ptr<platform::Form> startup;
-    if (!platform::showStartupWindow(clockwindow::form1(), startup)) {
-        return backend.exitStatus();
-    }
-    return QApplication::exec();
+    return platform::runProgram(backend, clockwindow::form1(), [] { return QApplication::exec(); });
 }

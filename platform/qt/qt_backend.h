@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -22,7 +22,7 @@ namespace platform::qt {
 class QtWindow;
 
 // The colour Qt's palette gives for a window system colour number.
-QColor systemColor(int index, const QPalette& palette);
+QColor systemColour(int index, const QPalette& palette);
 
 // The installed family a font asks for, as the layer chooses it among the installed ones.
 QString chooseFamily(const Font& font);
@@ -30,27 +30,31 @@ QString chooseFamily(const Font& font);
 class QtTextBox final : public TextBox {
   public:
     QtTextBox(QtWindow& window, const ControlDef& definition);
-    Status setText(std::string_view text) override;
-    Status getText(std::string& text) const override;
     QLineEdit* widget() const { return edit_; }
+
+  protected:
+    Status ready(std::string_view operation, std::string_view argument) const override;
+    Status readText(std::string& text) const override;
+    Status writeText(std::string_view text) override;
 
   private:
     QtWindow& window_;
-    const ControlDef& definition_;
     QPointer<QLineEdit> edit_;
 };
 
 class QtLabel final : public Label {
   public:
     QtLabel(QtWindow& window, const ControlDef& definition);
-    Status setCaption(std::string_view caption) override;
     QLabel* widget() const { return label_; }
     // The definition's font, a stand-in face sized to fit the caption.
     void applyFont();
 
+  protected:
+    Status ready(std::string_view operation, std::string_view argument) const override;
+    Status writeCaption(std::string_view caption) override;
+
   private:
     QtWindow& window_;
-    const ControlDef& definition_;
     QPointer<QLabel> label_;
 };
 
@@ -58,16 +62,9 @@ class QtWindow final : public QMainWindow, public Window {
   public:
     QtWindow(const WindowDef& definition, double logicalDpi);
 
-    std::string_view name() const override { return definition_.name; }
-    TextBox& textBox(std::string_view name) override;
-    Label& label(std::string_view name) override;
-
-    const WindowDef& definition() const { return definition_; }
     int pixels(int twips) const { return twipsToPixels(twips, dpi_); }
-    // What the window's own pictures and icon need; a missing one is kResourceNotFound.
+    // Whether the program carries the window's own pictures and icon.
     static Status resourcesFound(const WindowDef& definition);
-    // Runs the handler bound to this event of a control, if any.
-    void deliver(std::string_view control, Event event);
     // What a dialog tells assistive technology it shows, with its labels' captions as they are.
     std::string dialogDescription() const;
     // Tells assistive technology that a label's caption is no longer the previous one.
@@ -79,32 +76,37 @@ class QtWindow final : public QMainWindow, public Window {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    std::any& fieldsStorage() override { return fields_; }
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void applyColors();
+    void addMenu();
+    // The control's widget, for place(); none for a timer.
+    QWidget* addControl(const ControlDef& control);
+    QWidget* addLabel(const ControlDef& control);
+    QWidget* addImage(const ControlDef& control);
+    void addTimer(const ControlDef& control);
+    void place(QWidget& widget, const ControlDef& control);
+    void orderTabs(const std::vector<std::pair<const ControlDef*, QWidget*>>& placed);
+    void applyColours();
     static void armTimer(QTimer& timer, std::chrono::nanoseconds wait);
 
-    const WindowDef& definition_;
     double dpi_;
-    std::map<std::string, std::unique_ptr<QtTextBox>, std::less<>> textBoxes_;
-    std::map<std::string, std::unique_ptr<QtLabel>, std::less<>> labels_;
+    std::vector<QtLabel*> labels_;
     std::vector<QTimer*> timers_;
     bool timersStopped_ = false;
-    std::any fields_;
     bool closed_ = false;
 };
 
 class QtForm final : public Form {
   public:
-    explicit QtForm(const WindowDef& definition) : definition_(definition) {}
-    Status show() override;
+    explicit QtForm(const WindowDef& definition) : Form(definition) {}
     QtWindow* window() const { return window_; }
 
+  protected:
+    Status open() override;
+
   private:
-    const WindowDef& definition_;
     QPointer<QtWindow> window_;  // null until built, and again once the user closes it
 };
 

@@ -1,4 +1,6 @@
 // The backend proper: window objects, their lifetime, errors and the end of the run.
+#include <objbase.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -11,10 +13,10 @@ Win32Form::~Win32Form() {
     if (window_) window_->detachForm();
 }
 
-Status Win32Form::show() {
+Status Win32Form::open() {
     bool built = false;
     if (!window_) {
-        auto window = std::make_unique<Win32Window>(backend_, definition_, this);
+        auto window = std::make_unique<Win32Window>(backend_, definition(), this);
         if (const Status status = window->create(); status.failed()) return status;
         window_ = window.get();
         backend_.adopt(std::move(window));
@@ -31,6 +33,14 @@ Status Win32Form::show() {
     // Refused while another program holds the foreground; the window is shown all the same.
     SetForegroundWindow(hwnd);
     return kOk;
+}
+
+ComApartment::ComApartment()
+    : initialised_(
+          SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+
+ComApartment::~ComApartment() {
+    if (initialised_) CoUninitialize();
 }
 
 Win32Backend::Win32Backend(HINSTANCE instance)

@@ -57,11 +57,14 @@ struct Child {
 
 class Win32TextBox final : public TextBox {
   public:
-    Win32TextBox(Win32Window& window, const Child& child) : window_(window), child_(child) {}
-    Status setText(std::string_view text) override;
-    Status getText(std::string& text) const override;
+    Win32TextBox(Win32Window& window, const Child& child);
     // EN_CHANGE: the user's edit, unless it comes from our own setText.
     void changed();
+
+  protected:
+    Status ready(std::string_view operation, std::string_view argument) const override;
+    Status readText(std::string& text) const override;
+    Status writeText(std::string_view text) override;
 
   private:
     Win32Window& window_;
@@ -71,8 +74,11 @@ class Win32TextBox final : public TextBox {
 
 class Win32Label final : public Label {
   public:
-    Win32Label(Win32Window& window, Child& child) : window_(window), child_(child) {}
-    Status setCaption(std::string_view caption) override;
+    Win32Label(Win32Window& window, Child& child);
+
+  protected:
+    Status ready(std::string_view operation, std::string_view argument) const override;
+    Status writeCaption(std::string_view caption) override;
 
   private:
     Win32Window& window_;
@@ -89,20 +95,13 @@ class Win32Window final : public Window {
     // Builds the window, hidden, with its menu, controls and timers, sized and placed.
     Status create();
 
-    std::string_view name() const override { return definition_.name; }
-    TextBox& textBox(std::string_view name) override;
-    Label& label(std::string_view name) override;
-
     HWND hwnd() const { return hwnd_; }
     // The control of that name, or nullptr (timers, unknown names, a destroyed window).
     HWND control(std::string_view name) const;
-    const WindowDef& definition() const { return definition_; }
     UINT dpi() const { return dpi_; }
     // Destroyed or being destroyed.
     bool closing() const { return closing_; }
     void detachForm() { form_ = nullptr; }
-    // Runs the handler bound to this event of a control or menu item, if any.
-    void deliver(std::string_view control, Event event);
     // The font for a control, chosen and sized again (after a new caption or DPI).
     void applyFont(Child& child);
     // The size a control's font is drawn at; 0 for the window's default font.
@@ -116,12 +115,24 @@ class Win32Window final : public Window {
     static ATOM registerClass(HINSTANCE instance);
 
   protected:
-    std::any& fieldsStorage() override { return fields_; }
+    // None once the run is ending or the window is being destroyed.
+    bool takesEvents() const override;
 
   private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // One per family of messages; none where the default procedure handles the message.
+    std::optional<LRESULT> onTimer(UINT message, int id);
+    std::optional<LRESULT> onCommand(int id, int code, HWND control);
+    std::optional<LRESULT> onPaint(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> onActivate(WORD state, bool minimised);
+    std::optional<LRESULT> onDisplayChange(UINT message, WPARAM wParam, LPARAM lParam);
+    void onDestroy();
+    LRESULT onNcDestroy(WPARAM wParam, LPARAM lParam);
     Status createChildren();
+    Status createTimer(Child& child);
+    // A text box, label or image: a child window of the system's own classes.
+    Status createControl(Child& child);
     bool armTimer(Child& child, std::chrono::nanoseconds wait);
     // A timer control's tick: from its waitable timer (waited) or from SetTimer.
     void timerDue(int id, bool waited);
@@ -130,14 +141,12 @@ class Win32Window final : public Window {
     void placeAtStart();
     Child* childOf(HWND hwnd);
     Child* childWithId(int id);
-    Child* childNamed(std::string_view name);
-    COLORREF colourOf(const Color& colour, int defaultIndex);
-    HBRUSH brushOf(const Color& colour, int defaultIndex);
+    COLORREF colourOf(const Colour& colour, int defaultIndex);
+    HBRUSH brushOf(const Colour& colour, int defaultIndex);
     LRESULT paintLabel(HDC dc, const Child& child);
     void drawPicture(const DRAWITEMSTRUCT& item);
 
     Win32Backend& backend_;
-    const WindowDef& definition_;
     Win32Form* form_;
     HWND hwnd_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
@@ -146,30 +155,41 @@ class Win32Window final : public Window {
     bool destroyed_ = false;  // WM_NCDESTROY came: the procedure sees it no more
     HWND lastFocus_ = nullptr;
     std::vector<std::unique_ptr<Child>> children_;
-    std::map<std::string, std::unique_ptr<Win32TextBox>, std::less<>> textBoxes_;
-    std::map<std::string, std::unique_ptr<Win32Label>, std::less<>> labels_;
+    std::map<const Child*, Win32TextBox*> textBoxes_;
     FontHandle guiFont_;
     std::map<const Child*, FontHandle> fonts_;
     std::map<COLORREF, BrushHandle> brushes_;
     IconHandle bigIcon_;
     IconHandle smallIcon_;
-    std::any fields_;
 };
 
 class Win32Form final : public Form {
   public:
     Win32Form(Win32Backend& backend, const WindowDef& definition)
-        : backend_(backend), definition_(definition) {}
+        : Form(definition), backend_(backend) {}
     ~Win32Form() override;
-    Status show() override;
 
     Win32Window* window() const { return window_; }
     void windowGone() { window_ = nullptr; }
 
+  protected:
+    Status open() override;
+
   private:
     Win32Backend& backend_;
-    const WindowDef& definition_;
     Win32Window* window_ = nullptr;  // null until built, and again once its window is destroyed
+};
+
+// COM on this thread, for as long as the backend lives: WIC decodes the pictures with it.
+class ComApartment {
+  public:
+    ComApartment();
+    ~ComApartment();
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+  private:
+    bool initialised_;
 };
 
 class Win32Backend final : public Backend {
@@ -200,6 +220,7 @@ class Win32Backend final : public Backend {
     void release(const Win32Window& window);
 
   private:
+    ComApartment com_;  // first made, last ended
     HINSTANCE instance_;
     ATOM windowClass_;
     std::vector<std::unique_ptr<Win32Window>> windows_;

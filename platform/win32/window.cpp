@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -57,10 +58,9 @@ std::wstring windowText(HWND hwnd) {
     return text;
 }
 
-// Both renderings of a picture the definitions name; a missing 1x one is a failure.
+// Both renderings of a picture the definitions name, which the window has found carried.
 Status loadPictures(HINSTANCE instance, std::string_view name, Child& child) {
     const PictureIds ids = pictureResource(name);
-    if (ids.normal == 0) return kResourceNotFound;
     auto picture = std::make_unique<Picture>();
     if (const Status loaded = loadPicture(instance, ids.normal, *picture); loaded.failed()) {
         return loaded;
@@ -81,27 +81,22 @@ IconHandle loadIcon(HINSTANCE instance, int id, int size) {
 
 }  // namespace
 
-Status Win32TextBox::setText(std::string_view text) {
-    if (!child_.hwnd) return kDisconnected;
-    const std::wstring wide = widen(text);
-    // The same text again leaves the box as it is: no repaint, no EN_CHANGE, no event for
-    // assistive technology, the caret and selection kept. The change event is raised all the
-    // same.
-    if (windowText(child_.hwnd) == wide) {
-        raise(findHandler(window_.definition(), child_.definition->name, Event::Change), window_);
-        return kOk;
-    }
-    settingText_ = true;  // the EN_CHANGE this sends is ours: the event is raised below
-    const bool set = SetWindowTextW(child_.hwnd, wide.c_str()) != FALSE;
-    const Status failure = set ? kOk : lastErrorStatus();
-    settingText_ = false;
-    if (!set) return failure;
-    raise(findHandler(window_.definition(), child_.definition->name, Event::Change), window_);
-    return kOk;
+Win32TextBox::Win32TextBox(Win32Window& window, const Child& child)
+    : TextBox(window, *child.definition), window_(window), child_(child) {}
+
+Status Win32TextBox::ready(std::string_view, std::string_view) const {
+    return child_.hwnd ? kOk : kDisconnected;
 }
 
-Status Win32TextBox::getText(std::string& text) const {
-    if (!child_.hwnd) return kDisconnected;
+Status Win32TextBox::writeText(std::string_view text) {
+    settingText_ = true;  // the EN_CHANGE this sends is ours: the layer raises the event
+    const bool set = SetWindowTextW(child_.hwnd, widen(text).c_str()) != FALSE;
+    const Status failure = set ? kOk : lastErrorStatus();
+    settingText_ = false;
+    return failure;
+}
+
+Status Win32TextBox::readText(std::string& text) const {
     // Both calls return 0 for an empty box too; only the last error tells a failure.
     SetLastError(ERROR_SUCCESS);
     const int length = GetWindowTextLengthW(child_.hwnd);
@@ -117,11 +112,17 @@ Status Win32TextBox::getText(std::string& text) const {
 
 void Win32TextBox::changed() {
     if (settingText_) return;
-    window_.deliver(child_.definition->name, Event::Change);
+    window_.deliver(name(), Event::Change);
 }
 
-Status Win32Label::setCaption(std::string_view caption) {
-    if (!child_.hwnd) return kDisconnected;
+Win32Label::Win32Label(Win32Window& window, Child& child)
+    : Label(window, *child.definition), window_(window), child_(child) {}
+
+Status Win32Label::ready(std::string_view, std::string_view) const {
+    return child_.hwnd ? kOk : kDisconnected;
+}
+
+Status Win32Label::writeCaption(std::string_view caption) {
     const std::wstring wide = widen(caption);
     const bool changed = windowText(child_.hwnd) != wide;
     if (!SetWindowTextW(child_.hwnd, wide.c_str())) return lastErrorStatus();
@@ -138,7 +139,7 @@ Status Win32Label::setCaption(std::string_view caption) {
 }
 
 Win32Window::Win32Window(Win32Backend& backend, const WindowDef& definition, Win32Form* form)
-    : backend_(backend), definition_(definition), form_(form) {}
+    : Window(definition), backend_(backend), form_(form) {}
 
 Win32Window::~Win32Window() {
     if (form_) form_->windowGone();
@@ -166,15 +167,17 @@ ATOM Win32Window::registerClass(HINSTANCE instance) {
 }
 
 Status Win32Window::create() {
-    if (!definition_.icon.empty() && iconResource(definition_.icon) == 0) return kResourceNotFound;
-    if (definition_.newFields) fields_ = definition_.newFields();
+    const Status found = resourcesFound(definition(), [](Resource kind, std::string_view name) {
+        return (kind == Resource::Icon ? iconResource(name) : pictureResource(name).normal) != 0;
+    });
+    if (found.failed()) return found;
 
     MenuHandle menu;
-    if (!definition_.menu.empty()) {
+    if (!definition().menu.empty()) {
         menu.reset(CreateMenu());
         if (!menu) return lastErrorStatus();
         UINT_PTR id = kFirstMenuId;
-        for (const MenuItemDef& item : definition_.menu) {
+        for (const MenuItemDef& item : definition().menu) {
             if (!AppendMenuW(menu.get(), MF_STRING, id++, widen(item.caption).c_str())) {
                 return lastErrorStatus();
             }
@@ -184,19 +187,19 @@ Status Win32Window::create() {
     // Sized for the system DPI first; once the window exists, for its own.
     int x = CW_USEDEFAULT;
     int y = CW_USEDEFAULT;
-    if (definition_.startPosition == StartPosition::CenterScreen) {
+    if (definition().startPosition == StartPosition::CenterScreen) {
         // Built on the monitor it is centred on, so that it has that monitor's DPI.
         const RECT work = primaryWorkArea();
         x = work.left;
         y = work.top;
     }
     const UINT dpi = systemDpi();
-    RECT outer{0, 0, twipsToPixels(definition_.clientWidth, dpi),
-               twipsToPixels(definition_.clientHeight, dpi)};
+    RECT outer{0, 0, twipsToPixels(definition().clientWidth, dpi),
+               twipsToPixels(definition().clientHeight, dpi)};
     adjustWindowRect(outer, kStyle, menu != nullptr, kExStyle, dpi);
 
     const HWND created =
-        CreateWindowExW(kExStyle, kClassName, widen(definition_.caption).c_str(), kStyle, x, y,
+        CreateWindowExW(kExStyle, kClassName, widen(definition().caption).c_str(), kStyle, x, y,
                         outer.right - outer.left, outer.bottom - outer.top, nullptr, menu.get(),
                         backend_.instance(), this);
     if (!created) return lastErrorStatus();
@@ -206,75 +209,81 @@ Status Win32Window::create() {
         DestroyWindow(hwnd_);
         return status;
     }
-    if (definition_.role == WindowRole::Dialog) {
+    if (definition().role == WindowRole::Dialog) {
         describeDialog(hwnd_, [this] { return widen(dialogDescription()); });
     }
     dpi_ = windowDpi(hwnd_);
     layout(dpi_);
     setClientSize();
-    if (definition_.startPosition == StartPosition::CenterScreen) placeAtStart();
+    if (definition().startPosition == StartPosition::CenterScreen) placeAtStart();
     return kOk;
 }
 
 Status Win32Window::createChildren() {
-    const HINSTANCE instance = backend_.instance();
     int id = kFirstControlId;
-    for (const ControlDef* control : inTabOrder(definition_.controls)) {
+    for (const ControlDef* control : inTabOrder(definition().controls)) {
         auto child = std::make_unique<Child>();
         child->definition = control;
         child->id = id++;
-        const DWORD visible = control->visible ? WS_VISIBLE : 0;
-        const auto make = [&](DWORD exStyle, const wchar_t* windowClass, DWORD style) {
-            child->hwnd = CreateWindowExW(exStyle, windowClass, widen(control->text).c_str(),
-                                          WS_CHILD | visible | style, 0, 0, 0, 0, hwnd_,
-                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(child->id)),
-                                          instance, nullptr);
-        };
-        switch (control->kind) {
-            case ControlKind::Timer:
-                // Runs from the window's creation.
-                if (timerRuns(control->intervalMs)) {
-                    child->schedule.emplace(std::chrono::milliseconds(control->intervalMs));
-                    // Before Windows 10 1803, a plain one: it comes at the first timer interrupt
-                    // past its due time, with no round-up to whole milliseconds as SetTimer's.
-                    for (const DWORD flags : {kHighResolutionTimer, DWORD{0}}) {
-                        if (child->waitable) break;
-                        child->waitable.reset(
-                            CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
-                    }
-                    if (!armTimer(*child, child->schedule->first(wallClockNow()))) {
-                        return lastErrorStatus();
-                    }
-                }
-                break;
-            case ControlKind::TextBox:
-                make(WS_EX_CLIENTEDGE, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL);
-                break;
-            case ControlKind::Label:
-                // SS_LEFT wraps at word breaks and draws from the top-left corner.
-                make(0, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX);
-                break;
-            case ControlKind::Image: {
-                const Status loaded = loadPictures(instance, control->picture, *child);
-                if (loaded.failed()) return loaded;
-                make(0, L"STATIC", SS_OWNERDRAW);
-                break;
-            }
-        }
-        if (control->kind != ControlKind::Timer && !child->hwnd) return lastErrorStatus();
-        if (child->hwnd) {
-            describeControl(child->hwnd, *control,
-                            control->kind == ControlKind::Label &&
-                                findHandler(definition_, control->name, Event::Click));
-        }
-        const std::string name(control->name);
+        const Status made =
+            control->kind == ControlKind::Timer ? createTimer(*child) : createControl(*child);
+        if (made.failed()) return made;
         if (control->kind == ControlKind::TextBox) {
-            textBoxes_.emplace(name, std::make_unique<Win32TextBox>(*this, *child));
+            textBoxes_.emplace(child.get(), &add(std::make_unique<Win32TextBox>(*this, *child)));
         } else if (control->kind == ControlKind::Label) {
-            labels_.emplace(name, std::make_unique<Win32Label>(*this, *child));
+            add(std::make_unique<Win32Label>(*this, *child));
         }
         children_.push_back(std::move(child));
     }
+    return kOk;
+}
+
+Status Win32Window::createTimer(Child& child) {
+    const ControlDef& control = *child.definition;
+    if (!timerRuns(control.intervalMs)) return kOk;
+    // Runs from the window's creation.
+    child.schedule.emplace(std::chrono::milliseconds(control.intervalMs));
+    // Before Windows 10 1803, a plain one: it comes at the first timer interrupt past its due
+    // time, with no round-up to whole milliseconds as SetTimer's.
+    for (const DWORD flags : {kHighResolutionTimer, DWORD{0}}) {
+        if (child.waitable) break;
+        child.waitable.reset(CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
+    }
+    return armTimer(child, child.schedule->first(wallClockNow())) ? kOk : lastErrorStatus();
+}
+
+Status Win32Window::createControl(Child& child) {
+    const ControlDef& control = *child.definition;
+    DWORD exStyle = 0;
+    const wchar_t* windowClass = L"STATIC";
+    DWORD style = 0;
+    switch (control.kind) {
+        case ControlKind::TextBox:
+            exStyle = WS_EX_CLIENTEDGE;
+            windowClass = L"EDIT";
+            style = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+            break;
+        case ControlKind::Label:
+            // SS_LEFT wraps at word breaks and draws from the top-left corner.
+            style = SS_LEFT | SS_NOTIFY | SS_NOPREFIX;
+            break;
+        case ControlKind::Image:
+            if (const Status loaded = loadPictures(backend_.instance(), control.picture, child);
+                loaded.failed()) {
+                return loaded;
+            }
+            style = SS_OWNERDRAW;
+            break;
+        case ControlKind::Timer:
+            return kUnexpected;  // createTimer's
+    }
+    child.hwnd = CreateWindowExW(exStyle, windowClass, widen(control.text).c_str(),
+                                 WS_CHILD | (control.visible ? WS_VISIBLE : 0) | style, 0, 0, 0, 0,
+                                 hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(child.id)),
+                                 backend_.instance(), nullptr);
+    if (!child.hwnd) return lastErrorStatus();
+    describeControl(child.hwnd, control,
+                    control.kind == ControlKind::Label && handles(control.name, Event::Click));
     return kOk;
 }
 
@@ -291,7 +300,7 @@ void Win32Window::layout(UINT dpi) {
         applyFont(*child);
     }
 
-    const int iconId = iconResource(definition_.icon);
+    const int iconId = iconResource(definition().icon);
     IconHandle big = loadIcon(backend_.instance(), iconId, systemMetric(SM_CXICON, dpi));
     IconHandle small = loadIcon(backend_.instance(), iconId, systemMetric(SM_CXSMICON, dpi));
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
@@ -328,8 +337,8 @@ void Win32Window::applyFont(Child& child) {
 }
 
 void Win32Window::setClientSize() {
-    const int width = twipsToPixels(definition_.clientWidth, dpi_);
-    const int height = twipsToPixels(definition_.clientHeight, dpi_);
+    const int width = twipsToPixels(definition().clientWidth, dpi_);
+    const int height = twipsToPixels(definition().clientHeight, dpi_);
     RECT outer{0, 0, width, height};
     adjustWindowRect(outer, kStyle, GetMenu(hwnd_) != nullptr, kExStyle, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
@@ -366,18 +375,10 @@ double Win32Window::fontPoints(std::string_view name) const {
 }
 
 std::string Win32Window::dialogDescription() const {
-    return platform::dialogDescription(definition_, [this](const ControlDef& control) {
+    return platform::dialogDescription(definition(), [this](const ControlDef& control) {
         const HWND label = this->control(control.name);
         return label ? narrow(windowText(label)) : std::string();
     });
-}
-
-TextBox& Win32Window::textBox(std::string_view name) {
-    return controlNamed(textBoxes_, name);
-}
-
-Label& Win32Window::label(std::string_view name) {
-    return controlNamed(labels_, name);
 }
 
 HWND Win32Window::control(std::string_view name) const {
@@ -434,7 +435,7 @@ void Win32Window::timerDue(int id, bool waited) {
         // A clock that stops without a word would be wrong for good: the user is told.
         failUntrapped(std::make_exception_ptr(RuntimeError(
                           lastErrorStatus(), std::string(child->definition->name), "Timer")),
-                      definition_.name);
+                      definition().name);
     }
 }
 
@@ -445,16 +446,8 @@ void Win32Window::armedTimers(std::vector<ArmedTimer>& timers) const {
     }
 }
 
-void Win32Window::deliver(std::string_view control, Event event) {
-    if (backend_.ending() || closing_) return;
-    dispatch(findHandler(definition_, control, event), *this);
-}
-
-Child* Win32Window::childNamed(std::string_view name) {
-    for (const auto& child : children_) {
-        if (child->definition->name == name) return child.get();
-    }
-    return nullptr;
+bool Win32Window::takesEvents() const {
+    return !backend_.ending() && !closing_;
 }
 
 Child* Win32Window::childWithId(int id) {
@@ -472,19 +465,19 @@ Child* Win32Window::childOf(HWND hwnd) {
     return nullptr;
 }
 
-COLORREF Win32Window::colourOf(const Color& colour, int defaultIndex) {
+COLORREF Win32Window::colourOf(const Colour& colour, int defaultIndex) {
     if (const auto* rgb = std::get_if<Rgb>(&colour)) return RGB(rgb->red, rgb->green, rgb->blue);
-    if (const auto* system = std::get_if<SystemColor>(&colour)) return GetSysColor(system->index);
+    if (const auto* system = std::get_if<SystemColour>(&colour)) return GetSysColor(system->index);
     return GetSysColor(defaultIndex);
 }
 
-HBRUSH Win32Window::brushOf(const Color& colour, int defaultIndex) {
+HBRUSH Win32Window::brushOf(const Colour& colour, int defaultIndex) {
     if (const auto* rgb = std::get_if<Rgb>(&colour)) {
         const COLORREF value = RGB(rgb->red, rgb->green, rgb->blue);
         BrushHandle& brush = brushes_[value];
         if (!brush) brush.reset(CreateSolidBrush(value));
         if (brush) return brush.get();
-    } else if (const auto* system = std::get_if<SystemColor>(&colour)) {
+    } else if (const auto* system = std::get_if<SystemColour>(&colour)) {
         // The system's own brushes follow colour scheme changes and are never deleted.
         if (const HBRUSH brush = GetSysColorBrush(system->index)) return brush;
     }
@@ -492,9 +485,9 @@ HBRUSH Win32Window::brushOf(const Color& colour, int defaultIndex) {
 }
 
 LRESULT Win32Window::paintLabel(HDC dc, const Child& child) {
-    const Color& background = child.definition->background;
+    const Colour& background = child.definition->background;
     const COLORREF back = colourOf(background, kDefaultBackground);
-    const Rgb text = readableTextColor(toRgb(GetSysColor(COLOR_WINDOWTEXT)), toRgb(back));
+    const Rgb text = readableTextColour(toRgb(GetSysColor(COLOR_WINDOWTEXT)), toRgb(back));
     SetTextColor(dc, RGB(text.red, text.green, text.blue));
     SetBkColor(dc, back);
     SetBkMode(dc, OPAQUE);
@@ -504,7 +497,7 @@ LRESULT Win32Window::paintLabel(HDC dc, const Child& child) {
 void Win32Window::drawPicture(const DRAWITEMSTRUCT& item) {
     const Child* child = childOf(item.hwndItem);
     // Like a windowless image, the box shows the window's background around the picture.
-    FillRect(item.hDC, &item.rcItem, brushOf(definition_.background, kDefaultBackground));
+    FillRect(item.hDC, &item.rcItem, brushOf(definition().background, kDefaultBackground));
     // At its own size in logical pixels from the top-left corner, cut off by the box: from the
     // rendering the DPI calls for, which at 96 and 192 dpi is drawn pixel for pixel.
     const int ownWidth =
@@ -550,7 +543,7 @@ LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, 
     try {
         result = window->handle(message, wParam, lParam);
     } catch (...) {
-        failUntrapped(std::current_exception(), window->definition_.name);
+        failUntrapped(std::current_exception(), window->definition().name);
     }
     // A window destroyed under a handler of its own is let go only once that has returned.
     if (--window->busy_ == 0 && window->destroyed_) window->backend_.release(*window);
@@ -558,114 +551,141 @@ LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, 
 }
 
 LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    std::optional<LRESULT> handled;
     switch (message) {
         case WM_TIMER:
-            if (Child* child = childWithId(static_cast<int>(wParam)); child && child->schedule) {
-                timerDue(child->id, false);
-                return 0;
-            }
-            break;
         case kTimerDueMessage:
-            timerDue(static_cast<int>(wParam), true);
-            return 0;
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            const int code = HIWORD(wParam);
-            if (lParam == 0) {
-                const int item = id - kFirstMenuId;
-                if (code == 0 && item >= 0 && item < static_cast<int>(definition_.menu.size())) {
-                    deliver(definition_.menu[static_cast<std::size_t>(item)].name, Event::Click);
-                }
-                return 0;  // IDOK and IDCANCEL from dialog navigation too
-            }
-            const Child* child = childOf(reinterpret_cast<HWND>(lParam));
-            if (!child) break;
-            const std::string_view name = child->definition->name;
-            if (child->definition->kind == ControlKind::TextBox && code == EN_CHANGE) {
-                textBoxes_.find(name)->second->changed();
-            } else if (child->definition->kind == ControlKind::Label && code == STN_CLICKED) {
-                deliver(name, Event::Click);
-            }
-            return 0;
-        }
-        case WM_CTLCOLORSTATIC: {
-            const Child* child = childOf(reinterpret_cast<HWND>(lParam));
-            if (child && child->definition->kind == ControlKind::Label &&
-                !std::holds_alternative<DefaultColor>(child->definition->background)) {
-                return paintLabel(reinterpret_cast<HDC>(wParam), *child);
-            }
+            handled = onTimer(message, static_cast<int>(wParam));
             break;
-        }
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            const Child* child = childOf(item->hwndItem);
-            if (child && child->picture) {
-                drawPicture(*item);
-                return TRUE;
-            }
+        case WM_COMMAND:
+            handled = onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             break;
-        }
-        case WM_ERASEBKGND: {
-            RECT client{};
-            GetClientRect(hwnd_, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client,
-                     brushOf(definition_.background, kDefaultBackground));
-            return 1;
-        }
+        case WM_CTLCOLORSTATIC:
+        case WM_DRAWITEM:
+        case WM_ERASEBKGND:
+            handled = onPaint(message, wParam, lParam);
+            break;
         case WM_ACTIVATE:
-            // Keyboard focus goes back to the control that had it, or to the first tab stop.
-            if (LOWORD(wParam) == WA_INACTIVE) {
-                const HWND focus = GetFocus();
-                if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
-            } else if (!HIWORD(wParam)) {
-                HWND target = lastFocus_ && IsChild(hwnd_, lastFocus_) ? lastFocus_ : nullptr;
-                if (!target) target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
-                if (target && (GetWindowLongPtrW(target, GWL_STYLE) & WS_TABSTOP)) {
-                    SetFocus(target);
-                    return 0;
-                }
-            }
+            handled = onActivate(LOWORD(wParam), HIWORD(wParam) != 0);
             break;
-        case WM_DPICHANGED: {
-            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                         suggested->right - suggested->left, suggested->bottom - suggested->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            layout(HIWORD(wParam));
-            setClientSize();
-            return 0;
-        }
+        case WM_DPICHANGED:
         case WM_SETTINGCHANGE:
-            if (wParam == SPI_SETNONCLIENTMETRICS) layout(dpi_);  // the dialog font changed
-            break;
         case WM_SYSCOLORCHANGE:
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            handled = onDisplayChange(message, wParam, lParam);
             break;
         case WM_DESTROY:
-            // Closed through its frame or at the end of the run; no program code runs.
-            closing_ = true;
-            if (form_) form_->windowGone();
-            form_ = nullptr;
-            for (const auto& child : children_) {
-                if (child->definition->kind != ControlKind::Timer) continue;
-                KillTimer(hwnd_, child->id);
-                if (child->waitable) CancelWaitableTimer(child->waitable.get());
-                child->waitableArmed = false;
-            }
-            backend_.windowDestroyed(*this);
+            onDestroy();
             return 0;
-        case WM_NCDESTROY: {
-            const LRESULT result = DefWindowProcW(hwnd_, message, wParam, lParam);
-            for (const auto& child : children_) child->hwnd = nullptr;
-            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-            hwnd_ = nullptr;
-            destroyed_ = true;
-            return result;
-        }
+        case WM_NCDESTROY:
+            return onNcDestroy(wParam, lParam);
         default:
             break;
     }
-    return DefWindowProcW(hwnd_, message, wParam, lParam);
+    return handled ? *handled : DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+std::optional<LRESULT> Win32Window::onTimer(UINT message, int id) {
+    const Child* child = childWithId(id);
+    if (!child || !child->schedule) return std::nullopt;
+    timerDue(id, message == kTimerDueMessage);
+    return 0;
+}
+
+std::optional<LRESULT> Win32Window::onCommand(int id, int code, HWND control) {
+    if (!control) {
+        const int item = id - kFirstMenuId;
+        if (code == 0 && item >= 0 && item < static_cast<int>(definition().menu.size())) {
+            deliver(definition().menu[static_cast<std::size_t>(item)].name, Event::Click);
+        }
+        return 0;  // IDOK and IDCANCEL from dialog navigation too
+    }
+    const Child* child = childOf(control);
+    if (!child) return std::nullopt;
+    if (child->definition->kind == ControlKind::TextBox && code == EN_CHANGE) {
+        textBoxes_.at(child)->changed();
+    } else if (child->definition->kind == ControlKind::Label && code == STN_CLICKED) {
+        deliver(child->definition->name, Event::Click);
+    }
+    return 0;
+}
+
+std::optional<LRESULT> Win32Window::onPaint(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLORSTATIC) {
+        const Child* child = childOf(reinterpret_cast<HWND>(lParam));
+        if (child && child->definition->kind == ControlKind::Label &&
+            !std::holds_alternative<DefaultColour>(child->definition->background)) {
+            return paintLabel(reinterpret_cast<HDC>(wParam), *child);
+        }
+        return std::nullopt;
+    }
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        const Child* child = childOf(item->hwndItem);
+        if (!child || !child->picture) return std::nullopt;
+        drawPicture(*item);
+        return TRUE;
+    }
+    RECT client{};  // WM_ERASEBKGND
+    GetClientRect(hwnd_, &client);
+    FillRect(reinterpret_cast<HDC>(wParam), &client,
+             brushOf(definition().background, kDefaultBackground));
+    return 1;
+}
+
+std::optional<LRESULT> Win32Window::onActivate(WORD state, bool minimised) {
+    // Keyboard focus goes back to the control that had it, or to the first tab stop.
+    if (state == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+        return std::nullopt;
+    }
+    if (minimised) return std::nullopt;
+    HWND target = lastFocus_ && IsChild(hwnd_, lastFocus_) ? lastFocus_ : nullptr;
+    if (!target) target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    if (!target || !(GetWindowLongPtrW(target, GWL_STYLE) & WS_TABSTOP)) return std::nullopt;
+    SetFocus(target);
+    return 0;
+}
+
+std::optional<LRESULT> Win32Window::onDisplayChange(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DPICHANGED) {
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        layout(HIWORD(wParam));
+        setClientSize();
+        return 0;
+    }
+    if (message == WM_SETTINGCHANGE && wParam == SPI_SETNONCLIENTMETRICS) {
+        layout(dpi_);  // the dialog font changed
+    } else if (message == WM_SYSCOLORCHANGE) {
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    return std::nullopt;
+}
+
+void Win32Window::onDestroy() {
+    // Closed through its frame or at the end of the run; no program code runs.
+    closing_ = true;
+    if (form_) form_->windowGone();
+    form_ = nullptr;
+    for (const auto& child : children_) {
+        if (child->definition->kind != ControlKind::Timer) continue;
+        KillTimer(hwnd_, child->id);
+        if (child->waitable) CancelWaitableTimer(child->waitable.get());
+        child->waitableArmed = false;
+    }
+    backend_.windowDestroyed(*this);
+}
+
+LRESULT Win32Window::onNcDestroy(WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = DefWindowProcW(hwnd_, WM_NCDESTROY, wParam, lParam);
+    for (const auto& child : children_) child->hwnd = nullptr;
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+    destroyed_ = true;
+    return result;
 }
 
 }  // namespace platform::win32

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "about/about_window.h"
@@ -15,6 +20,7 @@
 #include "driver.h"
 #include "platform/layer.h"
 #include "platform/policy.h"
+#include "program_state.h"
 
 namespace {
 
@@ -46,18 +52,30 @@ struct Seen {
     int changes = 0;
     std::vector<std::string> textsInChange;
     std::vector<std::string> clicks;
-    std::vector<double> ticks;  // driver time of each
-    std::vector<Status> afterClose;
+    std::vector<double> ticks;            // driver time of each
+    std::vector<std::string> afterClose;  // the error each operation raised
     bool ranOnAfterTheEnd = false;
 };
 Seen seen;
+
+// The run-time error an operation raised, as the user would be told it; empty if none.
+template <class Operation>
+std::string errorOf(Operation&& operation) {
+    try {
+        operation();
+    } catch (const RuntimeError& error) {
+        return describe(error);
+    }
+    return {};
+}
+
 contract::Driver* driver = nullptr;
 std::unique_ptr<Form>* current = nullptr;  // the form whose handler runs, for close
 
 void noteChange(Window& window) {
     ++seen.changes;
     std::string text;
-    check(window.textBox("Box").getText(text), "Box", "TextBox");
+    window.textBox("Box").getText(text);
     seen.textsInChange.push_back(text);
 }
 void noteClick(Window& window) {
@@ -81,8 +99,9 @@ void throwForeign(Window&) {
 void closeThenUse(Window& window) {
     driver->close(**current);  // the user closes it while the handler runs
     std::string text;
-    seen.afterClose = {window.textBox("Box").setText("after"), window.textBox("Box").getText(text),
-                       window.label("Note").setCaption("after")};
+    seen.afterClose = {errorOf([&] { window.textBox("Box").setText("after"); }),
+                       errorOf([&] { window.textBox("Box").getText(text); }),
+                       errorOf([&] { window.label("Note").setCaption("after"); })};
 }
 void endHere(Window&) {
     quitProgram();
@@ -125,11 +144,12 @@ class Contract : public testing::Test {
         driver = own.get();
         recorder = std::make_unique<Recorder>(driver->backend());
         installBackend(recorder.get());
+        program.emplace();
         clock.push(2026, 12, 18, 10, 20, 16);  // no quarter-minute mark: the clock runs on
     }
     void TearDown() override {
         forms.clear();
-        about::aboutWindow.reset();
+        program.reset();  // before the backend its forms were made by
         own.reset();
         installBackend(nullptr);
         driver = nullptr;
@@ -138,7 +158,7 @@ class Contract : public testing::Test {
 
     Form& show(const WindowDef& definition) {
         forms.push_back(createForm(definition));
-        EXPECT_EQ(forms.back()->show(), kOk) << definition.name;
+        EXPECT_EQ(errorOf([&] { forms.back()->show(); }), "") << definition.name;
         current = &forms.back();
         if (!driver->window(*forms.back())) throw std::logic_error("window not built");
         return *forms.back();
@@ -150,17 +170,44 @@ class Contract : public testing::Test {
     std::unique_ptr<contract::Driver> own;
     std::unique_ptr<Recorder> recorder;
     std::vector<std::unique_ptr<Form>> forms;
+    std::optional<ProgramState> program;
     fake::ScriptedClock clock;
 };
 
+// Where each window and control lies, in pixels at 96 dpi (15 twips a pixel), as the user sees
+// it: stated here, not computed the way a backend computes it.
+struct Placed {
+    std::string_view name;
+    Rect pixels;
+};
+constexpr Placed form1Layout[] = {{"Form1", {0, 0, 180, 120}},
+                                  {"Text1", {8, 40, 81, 25}},
+                                  {"Text2", {8, 8, 81, 25}},
+                                  {"Text3", {104, 16, 49, 25}}};
+constexpr Placed form2Layout[] = {{"Form2", {0, 0, 296, 154}},
+                                  {"Image1", {8, 24, 60, 70}},
+                                  {"Label2", {80, 72, 89, 33}},
+                                  {"Label1", {80, 8, 201, 65}}};
+
+// The same rectangle at another dpi, to the nearest pixel.
+Rect atDpi(const Rect& pixels, double dpi) {
+    const auto scaled = [dpi](int value) {
+        return static_cast<int>(std::lround(value * dpi / 96));
+    };
+    return {scaled(pixels.left), scaled(pixels.top), scaled(pixels.width), scaled(pixels.height)};
+}
+
 TEST_F(Contract, BuildsEachWindowFromItsDefinition) {
-    for (const WindowDef* definition : {&clockwindow::form1(), &about::form2()}) {
+    for (const auto& [definition, layout] :
+         {std::pair{&clockwindow::form1(), std::span<const Placed>(form1Layout)},
+          std::pair{&about::form2(), std::span<const Placed>(form2Layout)}}) {
         SCOPED_TRACE(std::string(definition->name));
         Form& form = show(*definition);
         const double dpi = driver->dpi(form);
         const Rect client = driver->clientArea(form);
-        EXPECT_EQ(client.width, twipsToPixels(definition->clientWidth, dpi));
-        EXPECT_EQ(client.height, twipsToPixels(definition->clientHeight, dpi));
+        const Rect expectedClient = atDpi(layout[0].pixels, dpi);
+        EXPECT_EQ(client.width, expectedClient.width);
+        EXPECT_EQ(client.height, expectedClient.height);
         EXPECT_EQ(driver->title(form), definition->caption);
 
         std::vector<std::string> menu;
@@ -175,15 +222,16 @@ TEST_F(Contract, BuildsEachWindowFromItsDefinition) {
         }
         EXPECT_EQ(driver->focusOrder(form), focus);
 
-        for (const ControlDef& control : definition->controls) {
-            if (control.kind == ControlKind::Timer) continue;
-            SCOPED_TRACE(std::string(control.name));
-            const Rect expected = toPixels(control.twips, dpi);
-            const Rect got = driver->control(form, control.name);
+        for (const Placed& placed : layout.subspan(1)) {
+            SCOPED_TRACE(std::string(placed.name));
+            const Rect expected = atDpi(placed.pixels, dpi);
+            const Rect got = driver->control(form, placed.name);
             EXPECT_EQ((std::tuple{got.left, got.top, got.width, got.height}),
                       (std::tuple{expected.left, expected.top, expected.width, expected.height}));
-            if (control.kind != ControlKind::Image) {
-                EXPECT_EQ(driver->shown(form, control.name), control.text);
+        }
+        for (const ControlDef& control : definition->controls) {
+            if (control.kind == ControlKind::TextBox || control.kind == ControlKind::Label) {
+                EXPECT_EQ(driver->shown(form, control.name), control.text) << control.name;
             }
         }
     }
@@ -192,24 +240,24 @@ TEST_F(Contract, BuildsEachWindowFromItsDefinition) {
 TEST_F(Contract, SettingATextRaisesTheChangeOnceWithTheNewTextInPlace) {
     Form& form = show(BoxWindow<noteClick>::definition);
     Window& window = *driver->window(form);
-    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    window.textBox("Box").setText("12:00:00");
     EXPECT_EQ(seen.changes, 1);
-    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);  // unchanged: raised again
+    window.textBox("Box").setText("12:00:00");  // unchanged: raised again
     runFor(50);
     EXPECT_EQ(seen.changes, 2);
     EXPECT_THAT(seen.textsInChange, ElementsAre("12:00:00", "12:00:00"));
     std::string text;
-    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    window.textBox("Box").getText(text);
     EXPECT_EQ(text, "12:00:00");
     EXPECT_EQ(driver->shown(form, "Box"), "12:00:00");
-    EXPECT_EQ(window.textBox("Box").setText("Время"), kOk);
-    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    window.textBox("Box").setText("Время");
+    window.textBox("Box").getText(text);
     EXPECT_EQ(text, "Время");
 }
 
 TEST_F(Contract, ACaptionSetIsShown) {
     Form& form = show(BoxWindow<noteClick>::definition);
-    EXPECT_EQ(driver->window(form)->label("Note").setCaption("Программа часы"), kOk);
+    driver->window(form)->label("Note").setCaption("Программа часы");
     EXPECT_EQ(driver->shown(form, "Note"), "Программа часы");
 }
 
@@ -259,7 +307,10 @@ TEST_F(Contract, EveryOperationOnAWindowClosedUnderItsHandlerIsDisconnected) {
     Form& form = show(BoxWindow<closeThenUse>::definition);
     driver->click(form, "Note");
     runFor(50);
-    EXPECT_THAT(seen.afterClose, ElementsAre(kDisconnected, kDisconnected, kDisconnected));
+    EXPECT_THAT(seen.afterClose,
+                ElementsAre("Run-time error 0x80010108\nObject: Box\nInterface: TextBox",
+                            "Run-time error 0x80010108\nObject: Box\nInterface: TextBox",
+                            "Run-time error 0x80010108\nObject: Note\nInterface: Label"));
     EXPECT_EQ(driver->window(form), nullptr);
     EXPECT_TRUE(recorder->reports.empty());
 }
@@ -282,7 +333,9 @@ TEST_F(Contract, AMissingPictureOrIconFailsTheShow) {
     for (const WindowDef* definition : {&noPicture, &noIcon}) {
         SCOPED_TRACE(std::string(definition->name));
         std::unique_ptr<Form> form = createForm(*definition);
-        EXPECT_EQ(form->show(), kResourceNotFound);
+        EXPECT_EQ(errorOf([&] { form->show(); }),
+                  "Run-time error 0x80070716\nObject: " + std::string(definition->name) +
+                      "\nInterface: Form");
         EXPECT_EQ(driver->window(*form), nullptr);
         EXPECT_EQ(driver->openWindows(), 0u);
     }
@@ -294,9 +347,13 @@ TEST_F(Contract, ATimerTicksFirstAfterItsIntervalThenAtIt) {
     show(BoxWindow<noteClick, interval>::definition);
     driver->run(5000, [] { return seen.ticks.size() >= 6; });
     ASSERT_GE(seen.ticks.size(), 6u);
-    // Never early (timers only come late, by how loaded the machine is), never at once.
-    EXPECT_GE(seen.ticks[0] - shown, interval * 0.8);
-    EXPECT_GE(seen.ticks[5] - seen.ticks[0], 5 * interval * 0.8);
+    // Never early: the n-th tick no sooner than n intervals after the window came. Timers only
+    // come late, by how loaded the machine is, and a late tick may be followed closely by the
+    // next one, which keeps to the wall clock's multiples of the interval: the gap between two
+    // ticks tells nothing, the time since the start does.
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_GE(seen.ticks[i] - shown, static_cast<double>(i + 1) * interval * 0.8) << i;
+    }
 }
 
 TEST_F(Contract, ATimerOfZeroMillisecondsNeverTicks) {
@@ -358,10 +415,9 @@ TEST_F(Contract, AStandInFaceShrinksToSeventyPercentAtMostAndRefitsToANewCaption
                                        .clientHeight = 1500,
                                        .controls = controls};
     Form& form = show(fitting);
-    const double smallest = fittingPoints(18, [](double) { return false; });
-    EXPECT_DOUBLE_EQ(driver->points(form, "Label1"), smallest);
-    EXPECT_GE(smallest, 18 * kSmallestStandInScale);
-    EXPECT_EQ(driver->window(form)->label("Label1").setCaption("ч"), kOk);
+    // 70 % of 18 points is 12.6: the last quarter point above it.
+    EXPECT_DOUBLE_EQ(driver->points(form, "Label1"), 12.75);
+    driver->window(form)->label("Label1").setCaption("ч");
     EXPECT_DOUBLE_EQ(driver->points(form, "Label1"), 18);
 }
 

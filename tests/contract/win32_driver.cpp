@@ -27,13 +27,10 @@ std::string textOf(HWND hwnd) {
 
 class Win32Driver final : public Driver {
   public:
-    Win32Driver()
-        : com_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))),
-          backend_(std::make_unique<Win32Backend>(GetModuleHandleW(nullptr))) {}
+    Win32Driver() : backend_(std::make_unique<Win32Backend>(GetModuleHandleW(nullptr))) {}
     ~Win32Driver() override {
         backend_.reset();
         pump();  // and the quit message the end of the run left
-        if (com_) CoUninitialize();
     }
 
     Backend& backend() override { return *backend_; }
@@ -137,7 +134,6 @@ class Win32Driver final : public Driver {
         }
     }
 
-    bool com_;
     std::unique_ptr<Win32Backend> backend_;
 };
 

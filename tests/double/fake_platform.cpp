@@ -12,36 +12,8 @@ namespace fake {
 using platform::ControlKind;
 using platform::Status;
 
-struct FakeWindow::Control final : platform::TextBox, platform::Label {
-    Control(FakeWindow& window, const platform::ControlDef& definition)
-        : window(window), definition(definition), text(definition.text) {}
-
-    Status setText(std::string_view value) override {
-        if (window.closed_) return platform::kDisconnected;
-        const Status status = window.backend_.perform(name() + ".setText", std::string(value));
-        if (status.failed()) return status;
-        text = value;
-        // The change event comes inside the set-text operation, before it returns.
-        platform::raise(
-            platform::findHandler(window.definition_, definition.name, platform::Event::Change),
-            window);
-        return status;
-    }
-    Status getText(std::string& value) const override {
-        if (window.closed_) return platform::kDisconnected;
-        const Status status = window.backend_.perform(name() + ".getText");
-        if (!status.failed()) value = text;
-        return status;
-    }
-    Status setCaption(std::string_view value) override {
-        if (window.closed_) return platform::kDisconnected;
-        const Status status = window.backend_.perform(name() + ".setCaption", std::string(value));
-        if (!status.failed()) text = value;
-        return status;
-    }
-    std::string name() const { return std::string(definition.name); }
-
-    FakeWindow& window;
+// What the user sees of a control, and a timer's schedule.
+struct FakeWindow::State {
     const platform::ControlDef& definition;
     std::string text;
     // A timer's schedule and the one-shot wait it has armed; none once it is stopped.
@@ -49,17 +21,64 @@ struct FakeWindow::Control final : platform::TextBox, platform::Label {
     std::optional<std::chrono::nanoseconds> armed;
 };
 
-FakeWindow::FakeWindow(FakeBackend& backend, const platform::WindowDef& definition)
-    : backend_(backend), definition_(definition) {
-    for (const platform::ControlDef& control : definition.controls) {
-        auto made = std::make_unique<Control>(*this, control);
-        if (control.kind == ControlKind::Timer && platform::timerRuns(control.intervalMs)) {
-            made->schedule.emplace(std::chrono::milliseconds(control.intervalMs));
-            made->armed = made->schedule->first(platform::wallClockNow());
-        }
-        controls_.emplace(std::string(control.name), std::move(made));
+// Every operation is recorded, and fails if a failure was injected into it.
+template <class Base>
+class FakeWindow::Recorded : public Base {
+  public:
+    Recorded(FakeWindow& window, State& state) : Base(window, state.definition), state_(state) {}
+
+  protected:
+    Status ready(std::string_view operation, std::string_view argument) const override {
+        const auto& window = static_cast<const FakeWindow&>(this->window());
+        if (window.closed_) return platform::kDisconnected;
+        return window.backend_.perform(std::string(this->name()) + "." + std::string(operation),
+                                       std::string(argument));
     }
-    if (definition.newFields) fields_ = definition.newFields();
+    State& state_;
+};
+
+class FakeWindow::RecordedTextBox final : public Recorded<platform::TextBox> {
+  public:
+    using Recorded::Recorded;
+
+  protected:
+    Status readText(std::string& text) const override {
+        text = state_.text;
+        return platform::kOk;
+    }
+    Status writeText(std::string_view text) override {
+        state_.text = text;
+        return platform::kOk;
+    }
+};
+
+class FakeWindow::RecordedLabel final : public Recorded<platform::Label> {
+  public:
+    using Recorded::Recorded;
+
+  protected:
+    Status writeCaption(std::string_view caption) override {
+        state_.text = caption;
+        return platform::kOk;
+    }
+};
+
+FakeWindow::FakeWindow(FakeBackend& backend, const platform::WindowDef& definition)
+    : Window(definition), backend_(backend) {
+    for (const platform::ControlDef& control : definition.controls) {
+        State& made = controls_
+                          .emplace(std::string(control.name),
+                                   State{control, std::string(control.text), {}, {}})
+                          .first->second;
+        if (control.kind == ControlKind::Timer && platform::timerRuns(control.intervalMs)) {
+            made.schedule.emplace(std::chrono::milliseconds(control.intervalMs));
+            made.armed = made.schedule->first(platform::wallClockNow());
+        } else if (control.kind == ControlKind::TextBox) {
+            add(std::make_unique<RecordedTextBox>(*this, made));
+        } else if (control.kind == ControlKind::Label) {
+            add(std::make_unique<RecordedLabel>(*this, made));
+        }
+    }
     if (definition.startPosition == platform::StartPosition::CenterScreen) {
         const platform::Rect outer = frame();
         position_ = platform::centredIn(backend.workArea, outer.width, outer.height);
@@ -67,17 +86,17 @@ FakeWindow::FakeWindow(FakeBackend& backend, const platform::WindowDef& definiti
 }
 
 platform::Rect FakeWindow::frame() const {
-    return {position_.x, position_.y, platform::twipsToPixels(definition_.clientWidth, 96),
-            platform::twipsToPixels(definition_.clientHeight, 96)};
+    return {position_.x, position_.y, platform::twipsToPixels(definition().clientWidth, 96),
+            platform::twipsToPixels(definition().clientHeight, 96)};
 }
 
 platform::Rect FakeWindow::pixels(std::string_view name) const {
-    return platform::toPixels(controls_.find(name)->second->definition.twips, platform::kBaseDpi);
+    return platform::toPixels(controls_.find(name)->second.definition.twips, platform::kBaseDpi);
 }
 
 std::vector<std::string> FakeWindow::focusOrder() const {
     std::vector<std::string> order;
-    for (const platform::ControlDef* control : platform::inTabOrder(definition_.controls)) {
+    for (const platform::ControlDef* control : platform::inTabOrder(definition().controls)) {
         if (control->tabIndex >= 0 && control->visible && platform::takesFocus(control->kind)) {
             order.emplace_back(control->name);
         }
@@ -86,7 +105,7 @@ std::vector<std::string> FakeWindow::focusOrder() const {
 }
 
 double FakeWindow::points(std::string_view name) const {
-    const Control& label = *controls_.find(name)->second;
+    const State& label = controls_.find(name)->second;
     const platform::Font& font = *label.definition.font;
     const auto installed = [&](std::string_view face, int) {
         return std::find(backend_.faces.begin(), backend_.faces.end(), face) !=
@@ -100,28 +119,16 @@ double FakeWindow::points(std::string_view name) const {
     });
 }
 
-FakeWindow::Control& FakeWindow::control(std::string_view name, ControlKind kind) {
-    const auto found = controls_.find(name);
-    if (found == controls_.end() || found->second->definition.kind != kind) {
-        throw platform::RuntimeError(platform::kNoSuchControl, std::string(name), "Window");
-    }
-    return *found->second;
-}
-
-platform::TextBox& FakeWindow::textBox(std::string_view name) {
-    return control(name, ControlKind::TextBox);
-}
-
-platform::Label& FakeWindow::label(std::string_view name) {
-    return control(name, ControlKind::Label);
+FakeWindow::State& FakeWindow::state(std::string_view name) {
+    return controls_.find(name)->second;
 }
 
 std::string FakeWindow::text(std::string_view name) const {
-    return controls_.find(name)->second->text;
+    return controls_.find(name)->second.text;
 }
 
 bool FakeWindow::visible(std::string_view name) const {
-    return controls_.find(name)->second->definition.visible;
+    return controls_.find(name)->second.definition.visible;
 }
 
 FakeBackend::FakeBackend() {
@@ -211,13 +218,12 @@ void FakeBackend::tick(std::string_view name, std::string_view timer,
     FakeWindow* shown = window(name);
     const auto found = shown ? shown->controls_.find(timer) : decltype(shown->controls_.end()){};
     // A timer of 0 ms never ticks.
-    if (!shown || found == shown->controls_.end() || !found->second->armed) return;
-    FakeWindow::Control& control = *found->second;
+    if (!shown || found == shown->controls_.end() || !found->second.armed) return;
+    FakeWindow::State& control = found->second;
     if (wallClockRuns) wallClock += *control.armed + late;
     control.armed.reset();
     tickTimes.push_back(wallClock);
-    platform::dispatch(platform::findHandler(shown->definition(), timer, platform::Event::Tick),
-                       *shown);
+    shown->deliver(timer, platform::Event::Tick);
     // Armed again after the tick, from the clock as it reads then, unless the tick ended it all.
     if (!exitStatus && !shown->closed_) control.armed = control.schedule->next(wallClock);
 }
@@ -227,13 +233,12 @@ std::optional<std::chrono::nanoseconds> FakeBackend::armedWait(std::string_view 
     FakeWindow* shown = window(name);
     const auto found = shown ? shown->controls_.find(timer) : decltype(shown->controls_.end()){};
     if (!shown || found == shown->controls_.end()) return std::nullopt;
-    return found->second->armed;
+    return found->second.armed;
 }
 
 void FakeBackend::click(std::string_view name, std::string_view control) {
     if (FakeWindow* shown = window(name)) {
-        platform::dispatch(
-            platform::findHandler(shown->definition(), control, platform::Event::Click), *shown);
+        shown->deliver(control, platform::Event::Click);
     }
 }
 
@@ -241,9 +246,9 @@ void FakeBackend::type(std::string_view name, std::string_view box, std::string_
     // The user's edit, not an operation of the program: stored as it is, then the change event.
     FakeWindow* shown = window(name);
     if (!shown || platform::runEnded()) return;
-    shown->control(box, ControlKind::TextBox).text = text;
-    platform::dispatch(platform::findHandler(shown->definition(), box, platform::Event::Change),
-                       *shown);
+    shown->textBox(box);  // a text box of that name, or a run-time error
+    shown->state(box).text = text;
+    shown->deliver(box, platform::Event::Change);
 }
 
 void FakeBackend::close(std::string_view name) {
@@ -275,20 +280,17 @@ FakeForm::~FakeForm() {
     if (window) window->form = nullptr;
 }
 
-Status FakeForm::show() {
-    const Status status = backend_.perform(std::string(definition_.name) + ".show");
+Status FakeForm::open() {
+    const Status status = backend_.perform(std::string(definition().name) + ".show");
     if (status.failed()) return status;
     if (!window) {
-        if (!definition_.icon.empty() && !backend_.icons.contains(definition_.icon)) {
-            return platform::kResourceNotFound;
-        }
-        for (const platform::ControlDef& control : definition_.controls) {
-            if (control.kind == ControlKind::Image &&
-                !backend_.pictures.contains(control.picture)) {
-                return platform::kResourceNotFound;
-            }
-        }
-        window = &backend_.build(*this, definition_);
+        const Status found =
+            platform::resourcesFound(definition(), [this](platform::Resource kind, auto name) {
+                return (kind == platform::Resource::Icon ? backend_.icons : backend_.pictures)
+                    .contains(name);
+            });
+        if (found.failed()) return found;
+        window = &backend_.build(*this, definition());
     }
     ++window->timesShown;
     return status;

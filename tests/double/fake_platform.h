@@ -28,10 +28,6 @@ class FakeWindow final : public platform::Window {
   public:
     FakeWindow(FakeBackend& backend, const platform::WindowDef& definition);
 
-    std::string_view name() const override { return definition_.name; }
-    platform::TextBox& textBox(std::string_view name) override;
-    platform::Label& label(std::string_view name) override;
-
     // What the user sees.
     std::string text(std::string_view control) const;
     bool visible(std::string_view control) const;
@@ -45,21 +41,19 @@ class FakeWindow final : public platform::Window {
     double points(std::string_view label) const;
     bool closed() const { return closed_; }
 
-    const platform::WindowDef& definition() const { return definition_; }
     FakeForm* form = nullptr;
-
-  protected:
-    std::any& fieldsStorage() override { return fields_; }
 
   private:
     friend class FakeBackend;
-    struct Control;
-    Control& control(std::string_view name, platform::ControlKind kind);
+    struct State;
+    template <class Base>
+    class Recorded;
+    class RecordedTextBox;
+    class RecordedLabel;
+    State& state(std::string_view name);
 
     FakeBackend& backend_;
-    const platform::WindowDef& definition_;
-    std::map<std::string, std::unique_ptr<Control>, std::less<>> controls_;
-    std::any fields_;
+    std::map<std::string, State, std::less<>> controls_;
     platform::Point position_;
     bool closed_ = false;
 };
@@ -142,15 +136,16 @@ class FakeBackend final : public platform::Backend {
 class FakeForm final : public platform::Form {
   public:
     FakeForm(FakeBackend& backend, const platform::WindowDef& definition)
-        : backend_(backend), definition_(definition) {}
+        : Form(definition), backend_(backend) {}
     ~FakeForm() override;
-    platform::Status show() override;
 
     FakeWindow* window = nullptr;
 
+  protected:
+    platform::Status open() override;
+
   private:
     FakeBackend& backend_;
-    const platform::WindowDef& definition_;
 };
 
 // Scripted readings of the system clock, in order; once they run out, the last one repeats. Each

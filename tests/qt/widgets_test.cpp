@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -27,6 +29,7 @@
 #include "double/fake_platform.h"
 #include "platform/contrast.h"
 #include "platform/qt/qt_backend.h"
+#include "program_state.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -43,6 +46,10 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000) {
         QTest::qWait(5);
     }
     return true;
+}
+
+QString q(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QWidget* shownWindow(const QString& name) {
@@ -63,20 +70,13 @@ int shownWindows(const QString& name) {
 class Widgets : public testing::Test {
   protected:
     void SetUp() override { platform::installBackend(&backend); }
-    void TearDown() override {
-        about::aboutWindow.reset();
-        QApplication::setPalette(QPalette());
-    }
+    void TearDown() override { QApplication::setPalette(QPalette()); }
 
     double dpi() const { return QGuiApplication::primaryScreen()->logicalDotsPerInch(); }
-    int px(int twips) const { return platform::twipsToPixels(twips, dpi()); }
-    QRect pxRect(int left, int top, int width, int height) const {
-        return QRect(px(left), px(top), px(width), px(height));
-    }
 
     QWidget* startClock() {
         platform::showStartupWindow(clockwindow::form1(), startup);
-        return shownWindow("Form1");
+        return shownWindow(q(clockwindow::kForm1));
     }
     // Runs the event loop as main does, with the steps queued on it; its exit status.
     int runLoop(const std::function<void()>& steps, int timeoutMs = 5000) {
@@ -84,12 +84,13 @@ class Widgets : public testing::Test {
         QTimer::singleShot(timeoutMs, [] { QCoreApplication::exit(99); });
         return QApplication::exec();
     }
-    QAction* menuItem(QWidget* window, const char* name) {
-        return window->findChild<QAction*>(name);
+    QAction* menuItem(QWidget* window, std::string_view name) {
+        return window->findChild<QAction*>(q(name));
     }
-    void chooseAbout(QWidget* clock) { menuItem(clock, "Prog")->trigger(); }
+    void chooseAbout(QWidget* clock) { menuItem(clock, clockwindow::kAboutItem)->trigger(); }
 
     platform::qt::QtBackend backend;
+    ProgramState program;
     std::unique_ptr<platform::Form> startup;
     fake::ScriptedClock clock;
 };
@@ -104,15 +105,11 @@ TEST_F(Widgets, ClockWindowIsBuiltFromItsDefinition) {
     ASSERT_NE(form, nullptr);
     auto* window = static_cast<QMainWindow*>(form);
     EXPECT_EQ(window->windowTitle(), "Form1");
-    EXPECT_EQ(window->centralWidget()->size(), QSize(px(2700), px(1800)));
     EXPECT_FALSE(window->windowIcon().isNull());
 
-    const auto* text1 = form->findChild<QLineEdit*>("Text1");
-    const auto* text2 = form->findChild<QLineEdit*>("Text2");
-    const auto* text3 = form->findChild<QLineEdit*>("Text3");
-    EXPECT_EQ(text1->geometry(), pxRect(120, 600, 1215, 375));
-    EXPECT_EQ(text2->geometry(), pxRect(120, 120, 1215, 375));
-    EXPECT_EQ(text3->geometry(), pxRect(1560, 240, 735, 375));
+    const auto* text1 = form->findChild<QLineEdit*>(q(clockwindow::kTimeBox));
+    const auto* text2 = form->findChild<QLineEdit*>(q(clockwindow::kDateBox));
+    const auto* text3 = form->findChild<QLineEdit*>(q(clockwindow::kHiddenBox));
     EXPECT_TRUE(text1->isVisible());
     EXPECT_TRUE(text2->isVisible());
     EXPECT_FALSE(text3->isVisible());
@@ -129,7 +126,7 @@ TEST_F(Widgets, ClockWindowIsBuiltFromItsDefinition) {
         EXPECT_FALSE(item->isCheckable());
     }
 
-    const auto* timer = form->findChild<QTimer*>("Timer1");
+    const auto* timer = form->findChild<QTimer*>(q(clockwindow::kTimer));
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     // One shot, armed for the tenth 10:20:16.600 and the margin past it, in whole ms rounded up.
@@ -143,7 +140,8 @@ TEST_F(Widgets, AtNinetySixDpiFifteenTwipsMakeOnePixel) {
     QWidget* form = startClock();
     clock.push(2026, 12, 18, 10, 20, 21);
     EXPECT_EQ(static_cast<QMainWindow*>(form)->centralWidget()->size(), QSize(180, 120));
-    EXPECT_EQ(form->findChild<QLineEdit*>("Text1")->geometry(), QRect(8, 40, 81, 25));
+    EXPECT_EQ(form->findChild<QLineEdit*>(q(clockwindow::kTimeBox))->geometry(),
+              QRect(8, 40, 81, 25));
 }
 
 TEST_F(Widgets, ScalesToTheScreensDpi) {
@@ -164,18 +162,18 @@ TEST_F(Widgets, ScalesToTheScreensDpi) {
 TEST_F(Widgets, TicksFillTheFieldsAndReplaceTypedText) {
     clock.push(2026, 12, 18, 10, 20, 21);
     QWidget* form = startClock();
-    auto* text1 = form->findChild<QLineEdit*>("Text1");
-    auto* text2 = form->findChild<QLineEdit*>("Text2");
+    auto* text1 = form->findChild<QLineEdit*>(q(clockwindow::kTimeBox));
+    auto* text2 = form->findChild<QLineEdit*>(q(clockwindow::kDateBox));
     ASSERT_TRUE(waitFor([&] { return text1->text() == "10:20:21"; }));
     EXPECT_EQ(text2->text(), "18.12.26");
-    EXPECT_EQ(form->findChild<QLineEdit*>("Text3")->text(), "10:20:21");
+    EXPECT_EQ(form->findChild<QLineEdit*>(q(clockwindow::kHiddenBox))->text(), "10:20:21");
 
     text1->setFocus();
     QTest::keyClicks(text1, "typed by hand");
     EXPECT_THAT(text1->text().toStdString(), testing::HasSubstr("typed by hand"));
     clock.push(2026, 12, 18, 10, 20, 22);
     ASSERT_TRUE(waitFor([&] { return text1->text() == "10:20:22"; }, 300));
-    EXPECT_EQ(shownWindows("Form1"), 1);
+    EXPECT_EQ(shownWindows(q(clockwindow::kForm1)), 1);
 }
 
 TEST_F(Widgets, EndsByItselfAtTheQuarterMinuteMark) {
@@ -184,7 +182,7 @@ TEST_F(Widgets, EndsByItselfAtTheQuarterMinuteMark) {
     QPointer<QWidget> watched = form;
     const int status = runLoop([&] { clock.push(2026, 12, 18, 10, 20, 15, 0); });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(shownWindows("Form1"), 0);
+    EXPECT_EQ(shownWindows(q(clockwindow::kForm1)), 0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
 }
@@ -192,8 +190,8 @@ TEST_F(Widgets, EndsByItselfAtTheQuarterMinuteMark) {
 TEST_F(Widgets, ExitEndsTheRunWithStatusZero) {
     clock.push(2026, 12, 18, 10, 20, 16);
     QWidget* form = startClock();
-    EXPECT_EQ(runLoop([&] { menuItem(form, "Exit")->trigger(); }), 0);
-    EXPECT_EQ(shownWindows("Form1"), 0);
+    EXPECT_EQ(runLoop([&] { menuItem(form, clockwindow::kExitItem)->trigger(); }), 0);
+    EXPECT_EQ(shownWindows(q(clockwindow::kForm1)), 0);
 }
 
 TEST_F(Widgets, ClosingTheClockWindowThroughItsFrameEndsTheRun) {
@@ -233,17 +231,15 @@ TEST_F(Widgets, AnUntrappedErrorIsShownThenEndsTheRun) {
 TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
     clock.push(2026, 12, 18, 10, 20, 16);
     chooseAbout(startClock());
-    QWidget* about = shownWindow("Form2");
+    QWidget* about = shownWindow(q(about::kForm2));
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), "About");
-    EXPECT_EQ(static_cast<QMainWindow*>(about)->centralWidget()->size(), QSize(px(4440), px(2310)));
     EXPECT_FALSE(static_cast<QMainWindow*>(about)->menuBar()->isVisible());
     EXPECT_FALSE(about->windowIcon().isNull());
     // 14, 16 and 32 px, and the 200 % renderings of 14 and 32.
     EXPECT_EQ(about->windowIcon().availableSizes().size(), 5);
 
-    const auto* image = about->findChild<QLabel*>("Image1");
-    EXPECT_EQ(image->geometry(), pxRect(120, 360, 900, 1050));
+    const auto* image = about->findChild<QLabel*>(q(about::kPicture));
     // Its own size in logical pixels at every scale: at 96 dpi the 60x70 picture as it is, on a
     // denser screen the rendering with twice the pixels, decoded by Qt's own JPEG reader.
     const QPixmap picture = image->pixmap();
@@ -253,38 +249,35 @@ TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
     EXPECT_FALSE(image->hasScaledContents());
     EXPECT_EQ(image->frameShape(), QFrame::NoFrame);
 
-    struct Expected {
-        const char* name;
-        const char* caption;
-        QRect geometry;
-        double points;
-    };
-    for (const Expected& e :
-         {Expected{"Label1", "Программа часы создана Тальверином", pxRect(1200, 120, 3015, 975),
-                   18},
-          Expected{"Label2", "Версия 1.1", pxRect(1200, 1080, 1335, 495), 15.75}}) {
-        SCOPED_TRACE(e.name);
-        const auto* label = about->findChild<QLabel*>(e.name);
-        EXPECT_EQ(label->text(), QString::fromUtf8(e.caption));
-        EXPECT_EQ(label->geometry(), e.geometry);
+    // The labels as their definition asks; where they lie is the contract's.
+    for (const platform::ControlDef& control : about::form2().controls) {
+        if (control.kind != platform::ControlKind::Label) continue;
+        SCOPED_TRACE(std::string(control.name));
+        const auto* label = about->findChild<QLabel*>(QString::fromUtf8(control.name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), control.text);
         EXPECT_TRUE(label->wordWrap());
-        EXPECT_EQ(label->property("typeface").toString(), "Mistral");
-        EXPECT_EQ(label->property("charset").toInt(), 204);
+        ASSERT_TRUE(control.font);
+        const platform::Font& requested = *control.font;
+        EXPECT_EQ(label->property("typeface").toString().toStdString(), requested.typeface);
+        EXPECT_EQ(label->property("charset").toInt(), requested.charset);
         EXPECT_EQ(label->font().weight(), QFont::Normal);
         EXPECT_FALSE(label->font().underline() || label->font().strikeOut());
         // The face actually used carries Cyrillic.
         const QString used = QFontInfo(label->font()).family();
         EXPECT_TRUE(QFontDatabase::writingSystems(used).contains(QFontDatabase::Cyrillic))
             << used.toStdString();
-        if (QFontDatabase::writingSystems("Mistral").isEmpty()) {
+        const QString face = QString::fromUtf8(requested.typeface);
+        if (QFontDatabase::writingSystems(face).isEmpty()) {
             EXPECT_TRUE(used.startsWith("Z003")) << used.toStdString();  // installed by the set-up
         }
         // The requested size, or a stand-in face made smaller until the whole caption fits.
-        if (used.startsWith("Mistral")) {
-            EXPECT_DOUBLE_EQ(label->font().pointSizeF(), e.points);
+        if (used.startsWith(face)) {
+            EXPECT_DOUBLE_EQ(label->font().pointSizeF(), requested.points);
         } else {
-            EXPECT_LE(label->font().pointSizeF(), e.points);
-            EXPECT_GE(label->font().pointSizeF(), e.points * 0.7);
+            EXPECT_LE(label->font().pointSizeF(), requested.points);
+            EXPECT_GE(label->font().pointSizeF(),
+                      requested.points * platform::kSmallestStandInScale);
         }
         const QRect needed =
             QFontMetrics(label->font())
@@ -317,26 +310,26 @@ TEST_F(Widgets, AboutTwiceKeepsOneWindowAndACreditClickShortensIt) {
     clock.push(2026, 12, 18, 10, 20, 16);
     QWidget* form = startClock();
     chooseAbout(form);
-    QWidget* about = shownWindow("Form2");
+    QWidget* about = shownWindow(q(about::kForm2));
     about->showMinimized();
     chooseAbout(form);
-    EXPECT_EQ(shownWindows("Form2"), 1);
-    EXPECT_EQ(shownWindow("Form2"), about);
+    EXPECT_EQ(shownWindows(q(about::kForm2)), 1);
+    EXPECT_EQ(shownWindow(q(about::kForm2)), about);
     EXPECT_FALSE(about->isMinimized());
 
-    auto* credit = about->findChild<QLabel*>("Label1");
+    auto* credit = about->findChild<QLabel*>(q(about::kCreditLabel));
     QTest::mouseClick(credit, Qt::LeftButton);
     EXPECT_EQ(credit->text(), "Программа часы");
     QTest::mouseClick(credit, Qt::LeftButton);
     EXPECT_EQ(credit->text(), "Программа часы");
-    QTest::mouseClick(about->findChild<QLabel*>("Label2"), Qt::LeftButton);
-    EXPECT_EQ(about->findChild<QLabel*>("Label2")->text(), "Версия 1.1");
+    QTest::mouseClick(about->findChild<QLabel*>(q(about::kVersionLabel)), Qt::LeftButton);
+    EXPECT_EQ(about->findChild<QLabel*>(q(about::kVersionLabel))->text(), "Версия 1.1");
 
     about->close();
-    EXPECT_EQ(shownWindows("Form2"), 0);
+    EXPECT_EQ(shownWindows(q(about::kForm2)), 0);
     chooseAbout(form);  // at once, before the closed window is deleted
-    ASSERT_EQ(shownWindows("Form2"), 1);
-    EXPECT_EQ(shownWindow("Form2")->findChild<QLabel*>("Label1")->text(),
+    ASSERT_EQ(shownWindows(q(about::kForm2)), 1);
+    EXPECT_EQ(shownWindow(q(about::kForm2))->findChild<QLabel*>(q(about::kCreditLabel))->text(),
               "Программа часы создана Тальверином");
 }
 
@@ -344,8 +337,8 @@ TEST_F(Widgets, ExitAndTheStopRuleCloseTheAboutWindowToo) {
     clock.push(2026, 12, 18, 10, 20, 16);
     QWidget* form = startClock();
     chooseAbout(form);
-    EXPECT_EQ(runLoop([&] { menuItem(form, "Exit")->trigger(); }), 0);
-    EXPECT_EQ(shownWindows("Form2") + shownWindows("Form1"), 0);
+    EXPECT_EQ(runLoop([&] { menuItem(form, clockwindow::kExitItem)->trigger(); }), 0);
+    EXPECT_EQ(shownWindows(q(about::kForm2)) + shownWindows(q(clockwindow::kForm1)), 0);
 
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::installBackend(&backend);
@@ -353,7 +346,7 @@ TEST_F(Widgets, ExitAndTheStopRuleCloseTheAboutWindowToo) {
     form = startClock();
     chooseAbout(form);
     EXPECT_EQ(runLoop([&] { clock.push(2026, 12, 18, 10, 20, 30); }), 0);
-    EXPECT_EQ(shownWindows("Form2") + shownWindows("Form1"), 0);
+    EXPECT_EQ(shownWindows(q(about::kForm2)) + shownWindows(q(clockwindow::kForm1)), 0);
 }
 
 TEST_F(Widgets, ClosingTheClockWindowLeavesTheAboutWindowWorking) {
@@ -366,9 +359,9 @@ TEST_F(Widgets, ClosingTheClockWindowLeavesTheAboutWindowWorking) {
         readsAfterClose = clock.reads;
         QTimer::singleShot(300, [&] {
             EXPECT_EQ(clock.reads, readsAfterClose);  // no tick without the clock window
-            QWidget* about = shownWindow("Form2");
+            QWidget* about = shownWindow(q(about::kForm2));
             ASSERT_NE(about, nullptr);
-            auto* credit = about->findChild<QLabel*>("Label1");
+            auto* credit = about->findChild<QLabel*>(q(about::kCreditLabel));
             QTest::mouseClick(credit, Qt::LeftButton);
             EXPECT_EQ(credit->text(), "Программа часы");
             about->close();
@@ -380,8 +373,8 @@ TEST_F(Widgets, ClosingTheClockWindowLeavesTheAboutWindowWorking) {
 TEST_F(Widgets, OddInputTypedOrPastedIntoTheFieldsIsReplacedAtTheNextTick) {
     clock.push(2026, 12, 18, 10, 20, 16);
     QWidget* form = startClock();
-    auto* text1 = form->findChild<QLineEdit*>("Text1");
-    auto* text2 = form->findChild<QLineEdit*>("Text2");
+    auto* text1 = form->findChild<QLineEdit*>(q(clockwindow::kTimeBox));
+    auto* text2 = form->findChild<QLineEdit*>(q(clockwindow::kDateBox));
     const QString inputs[] = {
         QString(32 * 1024, QLatin1Char('9')),
         QString::fromUtf8("שלום עולם ‏مرحبا‏"),
@@ -419,10 +412,11 @@ TEST_F(Widgets, TheSameTextAgainLeavesTheFieldUntouchedAndTheStopRuleStillRuns) 
     clock.push(2026, 12, 18, 10, 20, 21);
     QWidget* form = startClock();
     auto& window = dynamic_cast<platform::Window&>(*form);
-    form->findChild<QTimer*>("Timer1")->stop();  // the ticks below are given one by one
+    form->findChild<QTimer*>(q(clockwindow::kTimer))
+        ->stop();  // the ticks below are given one by one
     platform::dispatch(clockwindow::onTick, window);
-    auto* text1 = form->findChild<QLineEdit*>("Text1");
-    auto* text2 = form->findChild<QLineEdit*>("Text2");
+    auto* text1 = form->findChild<QLineEdit*>(q(clockwindow::kTimeBox));
+    auto* text2 = form->findChild<QLineEdit*>(q(clockwindow::kDateBox));
     ASSERT_EQ(text2->text(), "18.12.26");
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
@@ -468,8 +462,12 @@ QAccessibleInterface* accessible(QObject* object) {
 TEST_F(Widgets, AssistiveTechnologyGetsTheFieldsByNameAndNotTheHiddenOne) {
     clock.push(2026, 12, 18, 10, 20, 16);
     QWidget* form = startClock();
-    EXPECT_EQ(accessible(form->findChild<QLineEdit*>("Text2"))->text(QAccessible::Name), "Date");
-    EXPECT_EQ(accessible(form->findChild<QLineEdit*>("Text1"))->text(QAccessible::Name), "Time");
+    EXPECT_EQ(
+        accessible(form->findChild<QLineEdit*>(q(clockwindow::kDateBox)))->text(QAccessible::Name),
+        "Date");
+    EXPECT_EQ(
+        accessible(form->findChild<QLineEdit*>(q(clockwindow::kTimeBox)))->text(QAccessible::Name),
+        "Time");
 
     QAccessibleInterface* client = accessible(static_cast<QMainWindow*>(form)->centralWidget());
     QStringList offered;
@@ -479,7 +477,9 @@ TEST_F(Widgets, AssistiveTechnologyGetsTheFieldsByNameAndNotTheHiddenOne) {
         EXPECT_EQ(client->indexOfChild(child), i);
     }
     EXPECT_EQ(offered, QStringList({"Text1", "Text2"}));
-    EXPECT_EQ(client->indexOfChild(accessible(form->findChild<QLineEdit*>("Text3"))), -1);
+    EXPECT_EQ(
+        client->indexOfChild(accessible(form->findChild<QLineEdit*>(q(clockwindow::kHiddenBox)))),
+        -1);
 }
 
 // Stands for the platform's bridge to assistive technology: what Qt's update handler hands on.
@@ -526,9 +526,9 @@ TEST_F(Widgets, NoEventOfTheHiddenFieldReachesAssistiveTechnology) {
 TEST_F(Widgets, AssistiveTechnologyReadsTheAboutWindowAndClicksTheCreditLine) {
     clock.push(2026, 12, 18, 10, 20, 16);
     chooseAbout(startClock());
-    QWidget* about = shownWindow("Form2");
+    QWidget* about = shownWindow(q(about::kForm2));
     ASSERT_NE(about, nullptr);
-    QAccessibleInterface* picture = accessible(about->findChild<QLabel*>("Image1"));
+    QAccessibleInterface* picture = accessible(about->findChild<QLabel*>(q(about::kPicture)));
     EXPECT_EQ(picture->role(), QAccessible::Graphic);
     EXPECT_EQ(picture->text(QAccessible::Description), "Ноутбук, глобус и мобильный телефон");
 
@@ -554,14 +554,14 @@ TEST_F(Widgets, AssistiveTechnologyReadsTheAboutWindowAndClicksTheCreditLine) {
                   e.clickable);
     }
 
-    QAccessibleInterface* credit = accessible(about->findChild<QLabel*>("Label1"));
+    QAccessibleInterface* credit = accessible(about->findChild<QLabel*>(q(about::kCreditLabel)));
     credit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(about->findChild<QLabel*>("Label1")->text(), "Программа часы");
+    EXPECT_EQ(about->findChild<QLabel*>(q(about::kCreditLabel))->text(), "Программа часы");
     EXPECT_EQ(credit->text(QAccessible::Name), "Программа часы");
     EXPECT_EQ(credit->textInterface()->characterCount(), 14);
-    QAccessibleInterface* version = accessible(about->findChild<QLabel*>("Label2"));
+    QAccessibleInterface* version = accessible(about->findChild<QLabel*>(q(about::kVersionLabel)));
     version->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(about->findChild<QLabel*>("Label2")->text(), "Версия 1.1");
+    EXPECT_EQ(about->findChild<QLabel*>(q(about::kVersionLabel))->text(), "Версия 1.1");
 }
 
 // The share of a menu item's pixels in the highlight colour.
@@ -590,8 +590,8 @@ TEST_P(MenuKeys, TheKeyActivatesTheMenuBarWithItsItemHighlightedAndReturnChooses
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     QMenuBar* bar = form->menuBar();
-    QAction* exit = menuItem(form, "Exit");
-    QAction* about = menuItem(form, "Prog");
+    QAction* exit = menuItem(form, clockwindow::kExitItem);
+    QAction* about = menuItem(form, clockwindow::kAboutItem);
     EXPECT_EQ(highlighted(bar, exit), 0.0);
 
     QTest::keyClick(form, GetParam().key, GetParam().modifiers);
@@ -606,7 +606,7 @@ TEST_P(MenuKeys, TheKeyActivatesTheMenuBarWithItsItemHighlightedAndReturnChooses
     EXPECT_GT(highlighted(bar, about), 0.3);
 
     QTest::keyClick(bar, Qt::Key_Return);
-    EXPECT_EQ(shownWindows("Form2"), 1);
+    EXPECT_EQ(shownWindows(q(about::kForm2)), 1);
     EXPECT_EQ(bar->activeAction(), nullptr);
 }
 
@@ -615,7 +615,7 @@ TEST_P(MenuKeys, TheKeyAgainLeavesTheMenuBarAndGivesTheFocusBack) {
     auto* form = static_cast<QMainWindow*>(startClock());
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    auto* text1 = form->findChild<QLineEdit*>("Text1");
+    auto* text1 = form->findChild<QLineEdit*>(q(clockwindow::kTimeBox));
     text1->setFocus();
     QTest::keyClick(text1, GetParam().key, GetParam().modifiers);
     ASSERT_TRUE(form->menuBar()->hasFocus());
@@ -634,7 +634,7 @@ TEST_F(Widgets, TenThousandTicksOnRealWidgetsLeaveTheHeapAsItWas) {
     clock.push(2026, 12, 18, 10, 20, 16);
     QWidget* form = startClock();
     auto& window = dynamic_cast<platform::Window&>(*form);
-    form->findChild<QTimer*>("Timer1")->stop();  // the loop below gives every tick
+    form->findChild<QTimer*>(q(clockwindow::kTimer))->stop();  // the loop below gives every tick
     const auto start = fake::localTime(2026, 12, 18, 10, 20, 16);
     int tick = 0;
     // Seconds 16 to 29 of minute after minute: no tick ends the run.
@@ -679,7 +679,7 @@ TEST_P(ColourSchemes, LabelsStayReadableOnColourNine) {
     QApplication::setPalette(scheme);
     clock.push(2026, 12, 18, 10, 20, 16);
     chooseAbout(startClock());
-    QWidget* about = shownWindow("Form2");
+    QWidget* about = shownWindow(q(about::kForm2));
     const QWidget* client = static_cast<QMainWindow*>(about)->centralWidget();
     EXPECT_EQ(client->palette().color(QPalette::Window), GetParam().captionText);
     for (const char* name : {"Label1", "Label2"}) {

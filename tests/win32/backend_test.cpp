@@ -22,6 +22,7 @@
 #include "platform/win32/text.h"
 #include "platform/win32/win32_backend.h"
 #include "resources/resource.h"
+#include "tests/program_state.h"
 
 namespace {
 
@@ -59,22 +60,21 @@ SIZE clientSize(HWND hwnd) {
 class Win32Test : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         backend_ = std::make_unique<Win32Backend>(GetModuleHandleW(nullptr));
         installBackend(backend_.get());
+        program_.emplace();
     }
     void TearDown() override {
         forms_.clear();
-        about::aboutWindow.reset();
+        program_.reset();  // before the backend its forms were made by
         backend_.reset();
         pump();  // and the quit message the end of the run left
         installBackend(nullptr);
-        CoUninitialize();
     }
 
     Win32Window& show(const WindowDef& definition) {
         forms_.push_back(backend_->createForm(definition));
-        EXPECT_FALSE(forms_.back()->show().failed());
+        EXPECT_NO_THROW(forms_.back()->show());
         Win32Window* window = static_cast<Win32Form&>(*forms_.back()).window();
         if (!window) throw std::logic_error("window not built");
         return *window;
@@ -82,29 +82,9 @@ class Win32Test : public ::testing::Test {
     Win32Form& form(std::size_t index) { return static_cast<Win32Form&>(*forms_.at(index)); }
 
     std::unique_ptr<Win32Backend> backend_;
+    std::optional<ProgramState> program_;
     std::vector<std::unique_ptr<Form>> forms_;
 };
-
-struct TwipsCase {
-    int twips;
-    UINT dpi;
-    int pixels;
-    friend void PrintTo(const TwipsCase& c, std::ostream* out) {
-        *out << c.twips << " twips at " << c.dpi << " dpi";
-    }
-};
-
-class TwipsToPixels : public ::testing::TestWithParam<TwipsCase> {};
-
-TEST_P(TwipsToPixels, ScalesByTheDpi) {
-    EXPECT_EQ(twipsToPixels(GetParam().twips, GetParam().dpi), GetParam().pixels);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, TwipsToPixels,
-                         ::testing::Values(TwipsCase{2700, 96, 180}, TwipsCase{1800, 96, 120},
-                                           TwipsCase{2700, 120, 225}, TwipsCase{2700, 144, 270},
-                                           TwipsCase{4440, 192, 592}, TwipsCase{1215, 144, 122},
-                                           TwipsCase{7, 96, 0}, TwipsCase{8, 96, 1}));
 
 TEST(Utf16, RoundTripsWhatTheLayerHolds) {
     for (const std::string text : {"", "Form1", "Программа часы создана Тальверином", "Версия 1.1",
@@ -140,11 +120,7 @@ TEST(Picture, DecodesTheAboutJpegTo32BitPixels) {
 TEST_F(Win32Test, ClockWindowIsBuiltFromItsDefinition) {
     Win32Window& window = show(clockwindow::form1());
     const HWND hwnd = window.hwnd();
-    const int dpi = static_cast<int>(windowDpi(hwnd));
     EXPECT_EQ(textOf(hwnd), L"Form1");
-    const SIZE client = clientSize(hwnd);
-    EXPECT_EQ(client.cx, MulDiv(2700, dpi, 1440));
-    EXPECT_EQ(client.cy, MulDiv(1800, dpi, 1440));
     EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
     EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
@@ -161,7 +137,8 @@ TEST_F(Win32Test, ClockWindowIsBuiltFromItsDefinition) {
     }
 
     // Text boxes: position and size from twips, single-line, scrolling, tab stops, bordered.
-    for (const char* name : {"Text1", "Text2", "Text3"}) {
+    for (const std::string_view name :
+         {clockwindow::kTimeBox, clockwindow::kDateBox, clockwindow::kHiddenBox}) {
         const HWND box = window.control(name);
         ASSERT_NE(box, nullptr) << name;
         const LONG_PTR style = GetWindowLongPtrW(box, GWL_STYLE);
@@ -169,20 +146,14 @@ TEST_F(Win32Test, ClockWindowIsBuiltFromItsDefinition) {
         EXPECT_EQ(style & ES_MULTILINE, 0) << name;
         EXPECT_NE(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << name;
     }
-    EXPECT_TRUE(IsWindowVisible(window.control("Text1")));
-    EXPECT_FALSE(IsWindowVisible(window.control("Text3")));
-    RECT box{};
-    GetWindowRect(window.control("Text2"), &box);
-    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&box), 2);
-    EXPECT_EQ(box.left, MulDiv(120, dpi, 1440));
-    EXPECT_EQ(box.top, MulDiv(120, dpi, 1440));
-    EXPECT_EQ(box.right - box.left, MulDiv(1215, dpi, 1440));
+    EXPECT_TRUE(IsWindowVisible(window.control(clockwindow::kTimeBox)));
+    EXPECT_FALSE(IsWindowVisible(window.control(clockwindow::kHiddenBox)));
 
     // Tab order by tab index; the hidden box takes no part.
     const HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
-    EXPECT_EQ(first, window.control("Text1"));
-    EXPECT_EQ(GetNextDlgTabItem(hwnd, first, FALSE), window.control("Text2"));
-    EXPECT_EQ(GetNextDlgTabItem(hwnd, window.control("Text2"), FALSE), first);
+    EXPECT_EQ(first, window.control(clockwindow::kTimeBox));
+    EXPECT_EQ(GetNextDlgTabItem(hwnd, first, FALSE), window.control(clockwindow::kDateBox));
+    EXPECT_EQ(GetNextDlgTabItem(hwnd, window.control(clockwindow::kDateBox), FALSE), first);
 }
 
 TEST_F(Win32Test, ClockWindowIsCentredOnThePrimaryWorkArea) {
@@ -203,13 +174,17 @@ Status setStatus = kOk;
 
 void noteChange(Window& window) {
     std::string text;
-    check(window.textBox("Box").getText(text), "Box", "TextBox");
+    window.textBox("Box").getText(text);
     changes.push_back(text);
 }
 
 void closeOwnWindowThenSet(Window& window) {
     DestroyWindow(static_cast<Win32Window&>(window).hwnd());
-    setStatus = window.textBox("Box").setText("after");
+    try {
+        window.textBox("Box").setText("after");
+    } catch (const RuntimeError& error) {
+        setStatus = error.status();  // trapped here, to be looked at
+    }
 }
 
 constexpr std::array<ControlDef, 2> boxControls{{
@@ -230,7 +205,7 @@ const WindowDef boxWindow{.name = "Boxes",
 TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
     changes.clear();
     Win32Window& window = show(boxWindow);
-    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    EXPECT_NO_THROW(window.textBox("Box").setText("12:00:00"));
     pump();
     EXPECT_EQ(changes, std::vector<std::string>{"12:00:00"});
 
@@ -240,10 +215,10 @@ TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
     pump();
     EXPECT_EQ(changes, (std::vector<std::string>{"12:00:00", "12:00:00Ж"}));
     std::string text;
-    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    EXPECT_NO_THROW(window.textBox("Box").getText(text));
     EXPECT_EQ(text, "12:00:00Ж");
-    EXPECT_EQ(window.textBox("Box").setText(""), kOk);
-    EXPECT_EQ(window.textBox("Box").getText(text), kOk);
+    EXPECT_NO_THROW(window.textBox("Box").setText(""));
+    EXPECT_NO_THROW(window.textBox("Box").getText(text));
     EXPECT_EQ(text, "");
     EXPECT_THROW(window.textBox("Nothing"), RuntimeError);
     EXPECT_THROW(window.label("Box"), RuntimeError);
@@ -252,12 +227,12 @@ TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
 TEST_F(Win32Test, TheSameTextAgainLeavesTheBoxUntouchedAndStillRaisesTheChange) {
     changes.clear();
     Win32Window& window = show(boxWindow);
-    ASSERT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    ASSERT_NO_THROW(window.textBox("Box").setText("12:00:00"));
     const HWND box = window.control("Box");
     pump();
     SendMessageW(box, EM_SETSEL, 3, 5);
     UpdateWindow(box);
-    EXPECT_EQ(window.textBox("Box").setText("12:00:00"), kOk);
+    EXPECT_NO_THROW(window.textBox("Box").setText("12:00:00"));
     RECT dirty{};
     EXPECT_FALSE(GetUpdateRect(box, &dirty, FALSE));  // nothing to repaint
     DWORD start = 0;
@@ -268,7 +243,7 @@ TEST_F(Win32Test, TheSameTextAgainLeavesTheBoxUntouchedAndStillRaisesTheChange) 
     pump();
     EXPECT_EQ(changes, (std::vector<std::string>{"12:00:00", "12:00:00"}));
 
-    EXPECT_EQ(window.textBox("Box").setText("12:00:01"), kOk);
+    EXPECT_NO_THROW(window.textBox("Box").setText("12:00:01"));
     SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, end);  // a new text: the selection goes
     EXPECT_EQ(changes.back(), "12:00:01");
@@ -291,9 +266,9 @@ TEST_F(Win32Test, AboutWindowLabelsWrapOnColour9WithReadableText) {
     const HWND hwnd = window.hwnd();
     EXPECT_EQ(GetMenu(hwnd), nullptr);
     EXPECT_EQ(GetWindow(hwnd, GW_OWNER), nullptr);
-    const HWND credit = window.control("Label1");
+    const HWND credit = window.control(about::kCreditLabel);
     EXPECT_EQ(textOf(credit), L"Программа часы создана Тальверином");
-    EXPECT_EQ(textOf(window.control("Label2")), L"Версия 1.1");
+    EXPECT_EQ(textOf(window.control(about::kVersionLabel)), L"Версия 1.1");
     EXPECT_NE(GetWindowLongPtrW(credit, GWL_STYLE) & SS_NOTIFY, 0);
     EXPECT_EQ(GetWindowLongPtrW(credit, GWL_STYLE) & SS_TYPEMASK, SS_LEFT);  // wraps
 
@@ -304,7 +279,7 @@ TEST_F(Win32Test, AboutWindowLabelsWrapOnColour9WithReadableText) {
     EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_CAPTIONTEXT));
     const auto rgb = [](COLORREF c) { return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}; };
     const Rgb text =
-        readableTextColor(rgb(GetSysColor(COLOR_WINDOWTEXT)), rgb(GetSysColor(COLOR_CAPTIONTEXT)));
+        readableTextColour(rgb(GetSysColor(COLOR_WINDOWTEXT)), rgb(GetSysColor(COLOR_CAPTIONTEXT)));
     EXPECT_EQ(GetTextColor(dc), RGB(text.red, text.green, text.blue));
     DeleteDC(dc);
 }
@@ -344,7 +319,7 @@ TEST_F(Win32Test, CreditFontHasEveryGlyphAndTheCaptionFitsItsBox) {
 
 TEST_F(Win32Test, PictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
     Win32Window& window = show(about::form2());
-    const HWND image = window.control("Image1");
+    const HWND image = window.control(about::kPicture);
     Picture expected;
     ASSERT_EQ(loadPicture(GetModuleHandleW(nullptr), IDR_ABOUTPICTURE, expected), kOk);
 
@@ -385,12 +360,12 @@ TEST_F(Win32Test, PictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
 
 TEST_F(Win32Test, ACreditClickShortensTheCaption) {
     Win32Window& window = show(about::form2());
-    const HWND credit = window.control("Label1");
+    const HWND credit = window.control(about::kCreditLabel);
     PostMessageW(credit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     PostMessageW(credit, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     pump();
     EXPECT_EQ(textOf(credit), L"Программа часы");
-    EXPECT_EQ(textOf(window.control("Label2")), L"Версия 1.1");
+    EXPECT_EQ(textOf(window.control(about::kVersionLabel)), L"Версия 1.1");
 }
 
 // What a screen reader is told of a window or control, through MSAA as it asks.
@@ -458,12 +433,13 @@ TEST_F(Win32Test, TheAboutWindowIsADialogDescribedByWhatItShows) {
 
 TEST_F(Win32Test, TheCreditLinesDefaultActionClicksItAndTheChangeIsTold) {
     Win32Window& window = show(about::form2());
-    const HWND credit = window.control("Label1");
+    const HWND credit = window.control(about::kCreditLabel);
     const Told told = toldOf(credit);
     EXPECT_EQ(told.role, ROLE_SYSTEM_STATICTEXT);
     EXPECT_EQ(told.name, L"Программа часы создана Тальверином");
     EXPECT_EQ(told.defaultAction, L"Click");
-    EXPECT_EQ(toldOf(window.control("Label2")).defaultAction, L"");  // no handler, no action
+    EXPECT_EQ(toldOf(window.control(about::kVersionLabel)).defaultAction,
+              L"");  // no handler, no action
 
     heard.clear();
     const HWINEVENTHOOK hook =
@@ -500,25 +476,26 @@ TEST_F(Win32Test, TheCreditLinesDefaultActionClicksItAndTheChangeIsTold) {
 
 TEST_F(Win32Test, ShowKeepsOneWindowRestoresItAndBuildsItAnewOnceClosed) {
     const HWND first = show(about::form2()).hwnd();
-    EXPECT_EQ(form(0).show(), kOk);
+    EXPECT_NO_THROW(form(0).show());
     EXPECT_EQ(form(0).window()->hwnd(), first);
 
     ShowWindow(first, SW_MINIMIZE);
-    EXPECT_EQ(form(0).show(), kOk);
+    EXPECT_NO_THROW(form(0).show());
     EXPECT_FALSE(IsIconic(first));
     EXPECT_TRUE(IsWindowVisible(first));
 
-    SendMessageW(form(0).window()->control("Label1"), WM_SETTEXT, 0,
+    SendMessageW(form(0).window()->control(about::kCreditLabel), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(L"changed"));
     SendMessageW(first, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(form(0).window(), nullptr);
     EXPECT_EQ(pump(), std::optional<int>(0));  // it was the only window
 
-    EXPECT_EQ(form(0).show(), kOk);
+    EXPECT_NO_THROW(form(0).show());
     ASSERT_NE(form(0).window(), nullptr);
     EXPECT_TRUE(IsWindowVisible(form(0).window()->hwnd()));
-    EXPECT_EQ(textOf(form(0).window()->control("Label1")), L"Программа часы создана Тальверином");
+    EXPECT_EQ(textOf(form(0).window()->control(about::kCreditLabel)),
+              L"Программа часы создана Тальверином");
 }
 
 TEST_F(Win32Test, ClosingOneOfTwoWindowsLeavesTheOtherAndTheLastEndsTheRun) {
@@ -595,13 +572,20 @@ TEST_F(Win32Test, ANewDpiScalesTheClientAreaControlsAndFonts) {
     outer.bottom = outer.top + 400;
     SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&outer));
     EXPECT_EQ(window.dpi(), 192u);
+    // Twice the pixels of 96 dpi, from the definition's twips.
+    const WindowDef& definition = about::form2();
     const SIZE client = clientSize(hwnd);
-    EXPECT_EQ(client.cx, MulDiv(4440, 192, 1440));
-    EXPECT_EQ(client.cy, MulDiv(2310, 192, 1440));
-    const SIZE version = clientSize(window.control("Label2"));
-    EXPECT_EQ(version.cx, MulDiv(1335, 192, 1440));
+    EXPECT_EQ(client.cx, definition.clientWidth * 192 / 1440);
+    EXPECT_EQ(client.cy, definition.clientHeight * 192 / 1440);
+    const auto version = std::find_if(
+        definition.controls.begin(), definition.controls.end(),
+        [](const ControlDef& control) { return control.name == about::kVersionLabel; });
+    ASSERT_NE(version, definition.controls.end());
+    EXPECT_EQ(clientSize(window.control(about::kVersionLabel)).cx,
+              version->twips.width * 192 / 1440);
     LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window.control("Label2"), WM_GETFONT, 0, 0)),
+    GetObjectW(reinterpret_cast<HFONT>(
+                   SendMessageW(window.control(about::kVersionLabel), WM_GETFONT, 0, 0)),
                sizeof font, &font);
     // 15.75 pt at 192 dpi is 42 px; a stand-in face may give up to 30 % of it to fit.
     EXPECT_LE(font.lfHeight, -30);

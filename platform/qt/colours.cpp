@@ -7,7 +7,7 @@
 
 namespace platform::qt {
 
-QColor systemColor(int index, const QPalette& palette) {
+QColor systemColour(int index, const QPalette& palette) {
     using R = QPalette::ColorRole;
     struct Entry {
         QPalette::ColorGroup group;
