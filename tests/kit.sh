@@ -89,6 +89,12 @@ held_start() {  # file, moment, command...
     env $(faked_env "$file") "$@" &
     held_pid=$!
 }
+# The first shown X window of a process with that title, waited for at most that long (60 s):
+# a held clock waits for it too, so a slow start costs only time. Prints nothing if none came.
+shown_window() {  # pid, title[, seconds]
+    timeout "${3:-60}" xdotool search --sync --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null |
+        head -n 1
+}
 # From now on the held clock runs on from its start moment, at the real clock's pace.
 held_release() {  # file
     local file=$1 offset

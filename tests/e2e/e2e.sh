@@ -91,10 +91,7 @@ windows() {
 count() { windows "$1" | wc -l | tr -d ' '; }
 managed_windows() { wmctrl -l | wc -l | tr -d ' '; }
 none() { [ "$(count "$1")" = 0 ]; }
-window_id() {  # waits, 10 s or $2, for a shown window of that title
-    timeout "${2:-10}" xdotool search --sync --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null |
-        head -n 1
-}
+window_id() { shown_window "$pid" "$1" "${2:-10}"; }  # waits, 10 s or $2, for a shown window of that title
 same_window() { [ $(( $(windows "$1" | head -n 1) )) -eq $(( $2 )) ]; }
 
 dump() { /usr/bin/python3 "$here/a11y.py" dump "$1"; }

@@ -13,7 +13,7 @@ scratch_dir work installed
 
 moment=$(moment_at_second 12)
 held_start "$work/clock" "$moment" "$program" 2>"$work/run.log"
-window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$held_pid" --name '^Form1$' | head -n 1)
+window=$(shown_window "$held_pid" Form1)
 check "its window Form1 is shown" yes "$([ -n "$window" ] && echo yes || echo no)"
 held_release "$work/clock"
 # Past the mark after the one it is due at, so that a missed mark shows as the one it ended at.

@@ -8,9 +8,6 @@ clock=$1
 . "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
 scratch_dir work program
 
-shown() {  # pid: waits for its window Form1, however long the start takes
-    timeout 60 xdotool search --sync --onlyvisible --pid "$1" --name '^Form1$' >/dev/null 2>&1
-}
 
 # Started at second $1 of a minute; prints its status, its clock's time at its end and its start
 # moment. It is waited for until past the mark after the one it is due at (30 s of its clock),
@@ -19,7 +16,7 @@ run_from_second() {
     local file=$work/clock-$1 moment status
     moment=$(moment_at_second "$1")
     held_start "$file" "$moment" "$clock" 2>"$file.log"
-    shown "$held_pid" || { kill "$held_pid"; echo "no-window"; return; }
+    [ -n "$(shown_window "$held_pid" Form1)" ] || { kill "$held_pid"; echo "no-window"; return; }
     held_release "$file"
     wait_end "$held_pid" 30
     status=$end_status
@@ -45,7 +42,7 @@ done
 # screen, so that the click meets its window.
 held_start "$work/clock-exit" "$(moment_at_second 01)" "$clock" 2>"$work/exit.log"
 pid=$held_pid
-window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Form1$' | head -n 1)
+window=$(shown_window "$pid" Form1)
 check "the clock window appears" yes "$([ -n "$window" ] && echo yes || echo no)"
 [ -n "$window" ] && xdotool mousemove --window "$window" 12 8 click 1  # the first item, "Exit"
 wait_end "$pid" 60
