@@ -155,3 +155,88 @@ wine_without_crash_debugger() {
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
         /d no-crash-debugger.exe /f </dev/null >/dev/null 2>&1
 }
+
+# --- Wayland: a compositor of the script's own
+kit_weston_config() {  # file: a plain background and no panel, lock, idle blanking or animation
+    printf '%s\n' '[core]' 'idle-time=0' '[shell]' 'background-color=0xff3c6e8c' \
+        'panel-position=none' 'locking=false' 'animation=none' 'close-animation=none' \
+        'startup-animation=none' 'focus-animation=none' >"$1"
+}
+# Starts weston with its socket in a runtime folder of its own, exports WAYLAND_DISPLAY,
+# XDG_RUNTIME_DIR and QT_QPA_PLATFORM=wayland, unsets DISPLAY, and stops it when the script ends
+# (or at stop_weston). Headless, it has no seat: programs are driven through AT-SPI. With "input"
+# first it runs on an Xvfb of its own through its X11 back end, whose seat takes xdotool's keys
+# there (weston_key). Options after that go to weston (--scale=2).
+# Its debug protocol is on, for screenshots and its scene graph. Sets weston_pid.
+start_weston() {  # [input] [weston options...]
+    local dir backend=headless-backend.so xvfb
+    scratch_dir dir weston
+    mkdir -m 700 "$dir/run"
+    kit_weston_config "$dir/weston.ini"
+    weston_dir=$dir
+    kit_weston_x=
+    if [ "${1:-}" = input ]; then
+        shift
+        backend=x11-backend.so
+        Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$dir/display" \
+            2>"$dir/xvfb.log" &
+        xvfb=$!
+        at_exit "kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null"
+        wait_until 60 [ -s "$dir/display" ] || { echo "Xvfb did not start:"; cat "$dir/xvfb.log"; return 1; }
+        kit_weston_x=:$(head -n 1 "$dir/display")
+    fi
+    DISPLAY=$kit_weston_x XDG_RUNTIME_DIR=$dir/run weston --backend=$backend --use-pixman \
+        --width=1280 --height=800 --socket=wayland-clock --config="$dir/weston.ini" --debug \
+        --log="$dir/weston.log" "$@" 2>"$dir/weston.err" &
+    weston_pid=$!
+    at_exit "stop_weston"
+    export XDG_RUNTIME_DIR=$dir/run WAYLAND_DISPLAY=wayland-clock QT_QPA_PLATFORM=wayland
+    unset DISPLAY
+    # The scene graph answers once the compositor runs its loop.
+    wait_until 60 weston_scene_graph_ok || { echo "weston did not start:"; cat "$dir/weston.log"; return 1; }
+    # Its window holds the X server's focus, so that the keys go to it.
+    [ -z "$kit_weston_x" ] || DISPLAY=$kit_weston_x xdotool windowfocus \
+        "$(sed -n 's/.* output .*, window id \([0-9]*\)$/\1/p' "$dir/weston.log" | head -n 1)" \
+        mousemove 1279 799
+}
+weston_scene_graph_ok() { ended "$weston_pid" && return 2; weston_scene_graph | grep -q '^Output'; }
+weston_scene_graph() { timeout 10 weston-debug scene-graph 2>/dev/null; }
+stop_weston() {
+    [ -n "${weston_pid:-}" ] || return 0
+    kill "$weston_pid" 2>/dev/null
+    wait "$weston_pid" 2>/dev/null
+    weston_pid=
+}
+# Where weston shows the windows of that title of a process: one line each, "x y width height"
+# of the window with the frame Qt draws around it, then the same of the part inside that frame
+# (the window's own, which it marks opaque), in the compositor's coordinates, and the surface's
+# number, which a window built anew does not keep. None if it shows none.
+weston_windows() {  # pid, title
+    weston_scene_graph | awk -v pid="$1" -v title="$2" '
+        /^\tView / {
+            mine = index($0, "role xdg_toplevel, PID " pid ",") && index($0, "top-level window '\''" title "'\'' of ")
+            surface = $0; sub(/.*surface ID /, "", surface); sub(/,.*/, "", surface)
+        }
+        mine && /^\t\tposition:/ { gsub(/[(),>-]/, " "); frame = $2 " " $3 " " $4 - $2 " " $5 - $3 }
+        mine && /^\t\t\[opaque:/ { gsub(/[(),>:-]/, " "); print frame, $2, $3, $4 - $2, $5 - $3, surface; mine = 0 }'
+}
+# The first window of that title shown, as weston_windows gives it, waited for at most that long
+# (60 s, as shown_window); nothing if none came.
+weston_window() {  # pid, title[, seconds]
+    local deadline=$((SECONDS + ${3:-60})) found
+    until found=$(weston_windows "$1" "$2" | head -n 1) && [ -n "$found" ]; do
+        [ $SECONDS -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+    echo "$found"
+}
+# The whole output as a picture, in its pixels (twice the coordinates at --scale=2).
+weston_screenshot() {  # file
+    local dir
+    dir=$(mktemp -d "$weston_dir/shot.XXXXXX")
+    (cd "$dir" && timeout 20 weston-screenshooter >/dev/null 2>&1) && mv "$dir"/*.png "$1"
+    rm -rf "$dir"
+    [ -s "$1" ]
+}
+# A key pressed through the seat of "start_weston input".
+weston_key() { DISPLAY=$kit_weston_x xdotool key "$@"; }

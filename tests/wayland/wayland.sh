@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# The built clock on Wayland: Qt's Wayland platform under weston, on a compositor of each run's
+# own. Headless weston has no seat, so there the clock's menu items and credit line are used
+# through the accessibility bus, by their actions; the keyboard scenarios run weston on its X11
+# back end, whose seat takes xdotool's keys. (Its pointer is no use: a pointer that comes into a
+# window is now and then given its entry at the window's corner and no motion after it.) What the windows show is read through AT-SPI, where weston shows them from its scene
+# graph, and pixels from its screenshots.
+#
+#   wayland.sh SCENARIO CLOCK    SCENARIO: program, about, keyboard-f10, keyboard-alt or
+#                                scale-2
+#
+# With CLOCK_SAVE_SCREENSHOTS=1, "about" also saves docs/wayland-clock.png and
+# docs/wayland-about.png.
+set -u
+scenario=$1
+clock=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../kit.sh"
+scratch_dir work wayland
+
+credit="Программа часы создана Тальверином"
+short_credit="Программа часы"
+# Half an hour off UTC, so that a clock read in UTC, or in whole hours, shows.
+zone=CLK-5:30
+
+case $scenario in
+keyboard-*) start_weston input ;;
+scale-2) start_weston --scale=2 ;;
+*) start_weston ;;
+esac || { check "weston starts" yes no; checks_summary; exit; }
+export HOME=$work
+bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+at_exit "kill ${bus##*$'\n'} 2>/dev/null"
+a11y() { /usr/bin/python3 "$here/../e2e/a11y.py" "$@"; }
+check "the accessibility bus starts" yes "$(yes_no a11y start)"
+
+pid=
+reaped=
+running() { [ -n "$pid" ] && [ -z "$reaped" ] && kill -0 "$pid" 2>/dev/null; }
+# Waits at most $1 s for the program to end; sets status to its exit status, or "running".
+program_end() { wait_end "$pid" "$1"; status=$end_status; reaped=yes; }
+finish() {
+    running && kill "$pid"
+    if [ "$failures" -gt 0 ]; then
+        [ -s "$work/clock.log" ] && { echo "--- the clock's error output:"; cat "$work/clock.log"; }
+        [ -s "$weston_dir/weston.log" ] && { echo "--- weston's log:"; tail -n 20 "$weston_dir/weston.log"; }
+    fi
+    checks_summary
+}
+
+# Starts the clock at the moment (seconds since the epoch), its clock held there until its
+# window Form1 is shown and has joined the accessibility bus. Sets form1 to where weston shows
+# it (weston_windows).
+start_clock_at() {
+    TZ=$zone held_start "$work/faketime" "$1" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$clock" \
+        2>>"$work/clock.log"
+    pid=$held_pid
+    reaped=
+    form1=$(weston_window "$pid" Form1)
+    check "weston shows the clock window Form1 at $(TZ=$zone date -d "@$1" +%T)" yes "$(yes_no [ -n "$form1" ])"
+    [ -n "$form1" ] || { finish; exit; }
+    check "Form1 joins the accessibility bus" yes "$(yes_no a11y joined Form1)"
+}
+day_at() { TZ=$zone date -d "2026-12-18 $1" +%s; }  # hh:mm:ss: that moment of a fixed day
+
+dump() { a11y dump "$1"; }
+describe() { a11y describe "$1"; }
+# The element of window $1 with role $2 and name $3: "x y width height" in the window.
+element() { dump "$1" | awk -F'\t' -v role="$2" -v name="$3" '$1 == role && $2 == name { print $4, $5, $6, $7; exit }'; }
+# The field of window $1 with role $2 and name $3, as describe gives it: column $4.
+described() { describe "$1" | awk -F'\t' -v role="$2" -v name="$3" -v col="$4" '$1 == role && $2 == name { print $col; exit }'; }
+credit_line() {  # the About window's upper label
+    dump About | awk -F'\t' '$1 == "label" { print $5 "\t" $2 }' | sort -n | head -n 1 | cut -f 2
+}
+shows_credit() { [ "$(credit_line)" = "$1" ]; }
+count() { weston_windows "$pid" "$1" | wc -l | tr -d ' '; }
+none() { [ "$(count "$1")" = 0 ]; }
+# Where weston shows a window's own part: "x y width height".
+inner() { weston_windows "$pid" "$1" | head -n 1 | cut -d' ' -f5-8; }
+surface_of() { weston_windows "$pid" "$1" | head -n 1 | cut -d' ' -f9; }
+# A picture of the window with the frame Qt draws, or (inner) of its own part alone.
+window_shot() {  # title, file[, inner]
+    local x y w h shot=$work/output.png
+    if [ "${3:-}" = inner ]; then read -r x y w h <<<"$(inner "$1")"
+    else read -r x y w h _ <<<"$(weston_windows "$pid" "$1" | head -n 1)"; fi
+    weston_screenshot "$shot" && convert "$shot" -crop "${w}x$h+$x+$y" +repage "$2"
+}
+save_screenshot() {  # title, file
+    [ "${CLOCK_SAVE_SCREENSHOTS:-}" = 1 ] || return 0
+    window_shot "$1" "$here/../../docs/$2" && echo "     saved docs/$2"
+}
+open_about() {
+    a11y act Form1 About Press
+    about=$(weston_window "$pid" About 10)
+    check "About opens the About window" yes "$(yes_no [ -n "$about" ])"
+    [ -n "$about" ] || { finish; exit; }
+}
+# The share, in per cent, of an element's pixels in a highlight's blue (Qt's default highlight
+# is #308cc6; the menu bar around it is grey, its text black).
+blue_share() {  # title, role, name
+    local x y w h
+    read -r x y w h <<<"$(element "$@")"
+    [ -n "$h" ] || { echo 0; return; }
+    window_shot "$1" "$work/window.png" inner || { echo 0; return; }
+    convert "$work/window.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk -F'[(),]' '
+        NR > 1 { n++; if ($5 - $3 > 80) blue++ } END { print n ? int(100 * blue / n) : 0 }'
+}
+
+case $scenario in
+program)
+    # At each quarter-minute mark: 8 s before it, the fields show the held moment; let run, it
+    # ends by itself at the mark with status 0.
+    for second in 07 22 37 52; do
+        moment=$(day_at "10:20:$second")
+        start_clock_at "$moment"
+        wait_until 5 [ "$(described Form1 text Time 4)" = "10:20:$second" ]
+        check "the date field shows the held date" 18.12.26 "$(described Form1 text Date 4)"
+        check "the time field shows the held time" "10:20:$second" "$(described Form1 text Time 4)"
+        if [ "$second" = 07 ]; then
+            # Wayland gives a client no say where its window goes: whatever weston chose, the
+            # window keeps its defined size, and its parts their places in it.
+            read -r x y _ <<<"$form1"
+            echo "     weston put Form1 at $x,$y, not centred as it asked"
+            read -r _ menu_y _ menu_h <<<"$(element Form1 "menu bar" "")"
+            check "its client area below the menu bar is 180x120" "0 0 180 $((menu_h + 120))" \
+                "0 $menu_y $(inner Form1 | cut -d' ' -f3-4)"
+            check "the date field stands above the time field, both in the client area" \
+                "8 $((menu_h + 8)) 81 25 8 $((menu_h + 40)) 81 25" \
+                "$(element Form1 text Date) $(element Form1 text Time)"
+        fi
+        held_release "$work/faketime"
+        # Past the mark after the one it is due at, so that a missed mark shows as the one it
+        # ended at.
+        program_end 30
+        check_end_at_mark "started at 10:20:$second" "$(next_mark "$moment")" "$status" \
+            "$(held_now "$work/faketime")"
+        check "its windows are gone" 0 "$(count Form1)"
+    done
+    # Exit, on a clock held at its start, so that only Exit can end it.
+    start_clock_at "$(day_at 10:20:01)"
+    a11y act Form1 Exit Press
+    program_end 10
+    check "Exit from the menu ends the program with status 0" 0 "$status"
+    ;;
+about)
+    start_clock_at "$(day_at 10:20:01)"
+    save_screenshot Form1 wayland-clock.png
+    open_about
+    check "one About window" 1 "$(count About)"
+    check "its client area is 296x154" "296 154" "$(inner About | cut -d' ' -f3-4)"
+    check "it shows the full credit line" "$credit" "$(credit_line)"
+    check "it shows the version" yes "$(yes_no [ -n "$(element About label "Версия 1.1")" ])"
+    read -r x y w h <<<"$(element About image "")"
+    check "it shows a 60x70 picture" 60x70 "${w}x$h"
+    window_shot About "$work/about.png" inner
+    shades=$(convert "$work/about.png" -crop "60x70+$x+$y" +repage -format %k info:)
+    check "the picture is drawn" yes "$(yes_no [ "${shades:-0}" -gt 16 ])"
+    save_screenshot About wayland-about.png
+
+    first=$(surface_of About)
+    a11y act About "$credit" Press
+    check "the credit line's click (its action) shortens it" yes "$(yes_no wait_until 5 shows_credit "$short_credit")"
+    a11y act Form1 About Press
+    # Nothing to wait for if all is right: watch a moment for a second window.
+    deadline=$((SECONDS + 1))
+    while [ "$(count About)" -le 1 ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    check "About again while it is open: still one About window" 1 "$(count About)"
+    check "it is the same window" "$first" "$(surface_of About)"
+    check "it keeps the shortened credit line" "$short_credit" "$(credit_line)"
+    a11y act Form1 Exit Press
+    program_end 10
+    check "Exit with both windows open ends the program with status 0" 0 "$status"
+    check "both windows are gone" "0 0" "$(count Form1) $(count About)"
+    ;;
+keyboard-f10 | keyboard-alt)
+    # One key a run, as on X11.
+    key=${scenario#keyboard-}
+    [ "$key" = f10 ] && key=F10
+    [ "$key" = alt ] && key=Alt_L
+    start_clock_at "$(day_at 10:20:01)"
+    # Weston gives the keyboard to a window when it is mapped.
+    check "no menu item is highlighted at first" "0 0" \
+        "$(blue_share Form1 "menu item" Exit) $(blue_share Form1 "menu item" About)"
+    weston_key "$key"
+    wait_until 3 [ "$(blue_share Form1 "menu item" Exit)" -ge 30 ]
+    check "$key: Exit is highlighted, About is not" "yes 0" \
+        "$(yes_no [ "$(blue_share Form1 "menu item" Exit)" -ge 30 ]) $(blue_share Form1 "menu item" About)"
+    check "$key: assistive technology sees Exit active" yes \
+        "$(yes_no grep -q focused <<<"$(described Form1 "menu item" Exit 6)")"
+    weston_key Right
+    wait_until 3 [ "$(blue_share Form1 "menu item" About)" -ge 30 ]
+    check "$key, Right: About is highlighted, Exit is not" "yes 0" \
+        "$(yes_no [ "$(blue_share Form1 "menu item" About)" -ge 30 ]) $(blue_share Form1 "menu item" Exit)"
+    weston_key Return
+    about=$(weston_window "$pid" About 10)
+    check "$key, Right, Return opens the About window" yes "$(yes_no [ -n "$about" ])"
+    check "$key: the menu bar is left, nothing highlighted" 0 "$(blue_share Form1 "menu item" About)"
+    ;;
+scale-2)
+    # An output at scale 2: weston's coordinates are half its pixels.
+    start_clock_at "$(day_at 10:20:01)"
+    open_about
+    check "the About window's client area is 296x154 in weston's coordinates" "296 154" \
+        "$(inner About | cut -d' ' -f3-4)"
+    read -r ix iy _ <<<"$(inner About)"
+    read -r x y w h <<<"$(element About image "")"
+    check "its picture is 60x70" 60x70 "${w}x$h"
+    weston_screenshot "$work/output.png"
+    convert "$work/output.png" -crop "120x140+$((2 * (ix + x)))+$((2 * (iy + y)))" +repage "$work/drawn.png"
+    # The 2x image as it is, and the 1x image drawn twice its size, each against what is shown.
+    twice=$(compare -metric MAE "$here/../../resources/about@2x.jpg" "$work/drawn.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    doubled=$(convert "$here/../../resources/about.jpg" -scale 200% png:- |
+        compare -metric MAE - "$work/drawn.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    echo "     mean difference to the 2x image $twice, to the 1x image doubled $doubled"
+    check "the picture is drawn from the 2x image, pixel for pixel" yes \
+        "$(yes_no awk -v a="$twice" -v b="$doubled" 'BEGIN { exit !(a < 0.02 && a < b / 2) }')"
+    ;;
+*)
+    check "scenario is known" "one that tests/wayland/CMakeLists.txt lists" "$scenario"
+    ;;
+esac
+
+finish
