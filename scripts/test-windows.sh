@@ -3,7 +3,7 @@
 # under Wine: the unit tests, the backend's own tests, clock.exe's resources and release
 # checks, the real clock.exe driven by a probe program, the zip, the installer's round trip,
 # signing, and two builds compared. Wine needs an X server: without a display, this runs on a
-# virtual one. Needs the Debian packages g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
+# virtual one. Needs the Debian packages g++-mingw-w64-x86-64-win32 wine wine64 python3-pefile
 # xvfb xauth ninja-build cmake googletest nsis zip unzip osslsigncode openssl.
 #
 #   test-windows.sh                      everything, from scratch
