@@ -11,8 +11,6 @@ here=$(dirname "${BASH_SOURCE[0]}")
 scratch_dir work installer
 log="$work/wine.log"
 fresh_wine_prefix
-wine_draws_frames
-wine_without_crash_debugger
 run() { "$wine" "$@" </dev/null >>"$log" 2>&1; }
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\io.github.clock_developers.clock'
