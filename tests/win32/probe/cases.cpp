@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -259,46 +260,50 @@ void selfEndCase(const Setup& setup, Checks& checks) {
     std::printf("     ended at %s of its clock\n", preciseText(ended).c_str());
 }
 
-void creditCase(const Setup& setup, Checks& checks) {
+// Runs a case's body once the clock is started and its About window open.
+void withAbout(const Setup& setup, Checks& checks,
+               const std::function<void(const Clock&, HWND form1, HWND form2)>& body) {
     HeldClock held(setup.heldFile);
-    Clock clock;
+    Clock clock;  // ended before its held clock goes
     const HWND form1 = start(setup.exe, kStartSecond, clock, held, checks);
     if (!form1) return;
-    const HWND form2 = openAbout(clock, form1, checks);
-    if (!form2) return;
-    const HWND label = creditLabel(form2);
-    checks.equal("a credit label", true, label != nullptr);
-    if (!label) return;
-    click(label);
-    waitFor([&] { return textOf(label) == kShortCredit; }, 3000);
-    checks.equal("credit after a click", kShortCredit, textOf(label));
+    if (const HWND form2 = openAbout(clock, form1, checks)) body(clock, form1, form2);
+}
 
-    closeThroughFrame(form2);
-    checks.equal("About window gone after closing it", true,
-                 waitFor([&] { return !IsWindow(form2); }, 3000));
-    const HWND again = openAbout(clock, form1, checks);
-    checks.equal("About again builds a new window", true, again != nullptr && again != form2);
-    if (again) checks.equal("credit of the new About window", kCredit, textOf(creditLabel(again)));
-    exitThroughMenu(clock, form1, checks);
+void creditCase(const Setup& setup, Checks& checks) {
+    withAbout(setup, checks, [&](const Clock& clock, HWND form1, HWND form2) {
+        const HWND label = creditLabel(form2);
+        checks.equal("a credit label", true, label != nullptr);
+        if (!label) return;
+        click(label);
+        waitFor([&] { return textOf(label) == kShortCredit; }, 3000);
+        checks.equal("credit after a click", kShortCredit, textOf(label));
+
+        closeThroughFrame(form2);
+        checks.equal("About window gone after closing it", true,
+                     waitFor([&] { return !IsWindow(form2); }, 3000));
+        const HWND again = openAbout(clock, form1, checks);
+        checks.equal("About again builds a new window", true, again != nullptr && again != form2);
+        if (again) {
+            checks.equal("credit of the new About window", kCredit, textOf(creditLabel(again)));
+        }
+        exitThroughMenu(clock, form1, checks);
+    });
 }
 
 void closeCase(const Setup& setup, Checks& checks) {
-    HeldClock held(setup.heldFile);
-    Clock clock;
-    const HWND form1 = start(setup.exe, kStartSecond, clock, held, checks);
-    if (!form1) return;
-    const HWND form2 = openAbout(clock, form1, checks);
-    if (!form2) return;
-    closeThroughFrame(form1);
-    checks.equal("clock window gone after closing it", true,
-                 waitFor([&] { return !IsWindow(form1); }, 3000));
-    checks.equal("still running with the About window open", true, clock.running());
-    const HWND label = creditLabel(form2);
-    if (label) click(label);
-    checks.equal("the About window still answers a click", true,
-                 label && waitFor([&] { return textOf(label) == kShortCredit; }, 3000));
-    closeThroughFrame(form2);
-    checks.equal("exit status after the last window closed", 0L, clock.exitStatus(5000));
+    withAbout(setup, checks, [&](const Clock& clock, HWND form1, HWND form2) {
+        closeThroughFrame(form1);
+        checks.equal("clock window gone after closing it", true,
+                     waitFor([&] { return !IsWindow(form1); }, 3000));
+        checks.equal("still running with the About window open", true, clock.running());
+        const HWND label = creditLabel(form2);
+        if (label) click(label);
+        checks.equal("the About window still answers a click", true,
+                     label && waitFor([&] { return textOf(label) == kShortCredit; }, 3000));
+        closeThroughFrame(form2);
+        checks.equal("exit status after the last window closed", 0L, clock.exitStatus(5000));
+    });
 }
 
 // A copy of clock.exe in a folder with a DLL beside it, where a planted one would lie. Loaded
