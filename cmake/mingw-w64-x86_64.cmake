@@ -1,5 +1,7 @@
-# Cross-builds 64-bit Windows programs with Debian's mingw-w64 (win32 thread model) and runs
-# them, tests included, under Wine.
+# Cross-builds 64-bit Windows programs with Debian's mingw-w64 and runs them, tests included,
+# under Wine. The win32 thread model: the posix one links winpthreads into every program, with
+# imports of thread control and SetSystemTime that the clock never calls. Its steady_clock
+# reads the wall clock, so the backend keeps its own monotonic one.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
