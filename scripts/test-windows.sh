@@ -18,11 +18,12 @@ set -euo pipefail
 # Its own virtual display, whose work area stands apart from the monitor, as a taskbar along the
 # bottom leaves it: Wine takes it from the root window's _NET_WORKAREA, which a bare X server
 # does not set. -noreset keeps the property while no client is connected.
+width=1280 height=800 taskbar=40
 if [ "${CLOCK_WINDOWS_DISPLAY:-}" != own ]; then
-    CLOCK_WINDOWS_DISPLAY=own exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
-        bash "$0" "$@"
+    CLOCK_WINDOWS_DISPLAY=own exec xvfb-run -a \
+        -s "-screen 0 ${width}x${height}x24 -nolisten tcp -noreset" bash "$0" "$@"
 fi
-xprop -root -format _NET_WORKAREA 32c -set _NET_WORKAREA "0,0,1280,760"
+xprop -root -format _NET_WORKAREA 32c -set _NET_WORKAREA "0,0,$width,$((height - taskbar))"
 
 build=build/windows
 again=no
