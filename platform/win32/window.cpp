@@ -414,8 +414,7 @@ void Win32Window::timerDue(int id, bool waited) {
     if (!child || !child->schedule) return;
     // A WM_TIMER of the arming before, generated while a late wake-up took the waitable
     // timer's tick: re-arming need not take it back, and it is no tick of the one armed now.
-    if (!waited && child->waitable &&
-        MonotonicClock::now() + kStaleTimerSlack < child->due) {
+    if (!waited && child->waitable && MonotonicClock::now() + kStaleTimerSlack < child->due) {
         return;
     }
     // SetTimer's tick, in a modal loop or after a late wake-up: the waitable timer may have come
