@@ -1,6 +1,6 @@
 # The shell tests' kit: source it. Checks and their summary, waiting, scratch folders with their
 # clean-up, an X display and session of a script's own, the held clock of a program under
-# libfaketime with the end at a quarter-minute mark judged on it, and Wine with a fresh prefix.
+# libfaketime with the end at a quarter-minute mark judged on it, and Wine with its prefix.
 # Bash only; it sets no shell options of its own.
 
 # --- checks: call check for each, end with checks_summary
@@ -216,29 +216,39 @@ check_end_at_mark() {  # what, mark, status, held clock's time at the end
 # --- Wine
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-# A fresh Wine prefix of its own in a scratch folder, with no offers to install Mono or Gecko and
-# no menu entries for the host's desktop; Wine's processes end with the script, and hold none of
-# the caller's pipes while they live.
+# Wine's environment for the prefix in that folder, as every Windows test and benchmark runs:
+# no offers to install Mono or Gecko, which we don't use, and no menu entries for the host's
+# desktop.
+wine_use_prefix() {  # folder
+    export WINEPREFIX=$1 WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+}
+# Makes that prefix, and uses it from now on.
+# - Wine's own fonts, as Windows has its own: Tahoma for dialog text, Marlett for the frame
+#   buttons. Debian ships them, but this Wine does not find them where they are.
+# - Wine draws the window frames itself and waits for no window manager, of which a bare X
+#   server has none: there a window's end would wait 2 s for one to let it go.
+# - A crash under Wine starts its debugger, winedbg, whose end at times leaves the crashed
+#   program's exit status 0, so that a crashed test could pass. With no debugger to start, a
+#   crash ends the program at once, with the low byte of its exception's code (5 for
+#   0xC0000005) as its status and Wine's one-line report of it.
+wine_make_prefix() {  # folder
+    wine_use_prefix "$1"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1
+    wineserver -w
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+        /d no-crash-debugger.exe /f </dev/null >/dev/null 2>&1
+    wineserver -w
+}
+# A fresh Wine prefix of its own in a scratch folder; Wine's processes end with the script, and
+# hold none of the caller's pipes while they live.
 fresh_wine_prefix() {
     local dir
     scratch_dir dir wine
-    export WINEPREFIX="$dir/prefix" WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config"
     at_exit "wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1"
-    wineboot -i </dev/null >/dev/null 2>&1
-    wineserver -w
-}
-# Wine draws the window frames itself and waits for no window manager, of which a bare X server
-# has none: there a window's end would wait 2 s for one to let it go.
-wine_draws_frames() {
-    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-}
-# A crash under Wine starts its debugger, winedbg, whose end at times leaves the crashed
-# program's exit status 0, so that a crashed test could pass. With no debugger to start, a crash
-# ends the program at once, with the low byte of its exception's code (5 for 0xC0000005) as its
-# status and Wine's one-line report of it.
-wine_without_crash_debugger() {
-    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
-        /d no-crash-debugger.exe /f </dev/null >/dev/null 2>&1
+    wine_make_prefix "$dir/prefix"
 }
