@@ -147,12 +147,7 @@ done
 
 echo "Seconds shown: $SECOND_RUNS runs of the clock and the floor${CLOCK_EXE:+ and clock.exe under Wine}" >&2
 if [ -n "$CLOCK_EXE" ]; then
-    export WINEPREFIX=$tmp/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-    wine_draws_frames
-    wineserver -w
+    wine_make_prefix "$tmp/wine"
     wineserver -p  # one server for every run, so that none waits for one to start
 fi
 for run in $(seq "$SECOND_RUNS"); do

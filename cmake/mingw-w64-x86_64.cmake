@@ -1,11 +1,13 @@
-# Cross-builds 64-bit Windows programs with Debian's mingw-w64 (posix thread model) and runs
-# them, tests included, under Wine.
+# Cross-builds 64-bit Windows programs with Debian's mingw-w64 and runs them, tests included,
+# under Wine. The win32 thread model: the posix one links winpthreads into every program, with
+# imports of thread control and SetSystemTime that the clock never calls. Its steady_clock
+# reads the wall clock, so the backend keeps its own monotonic one.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(CLOCK_MINGW_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${CLOCK_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${CLOCK_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_C_COMPILER ${CLOCK_MINGW_TRIPLET}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${CLOCK_MINGW_TRIPLET}-g++-win32)
 set(CMAKE_RC_COMPILER ${CLOCK_MINGW_TRIPLET}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${CLOCK_MINGW_TRIPLET})

@@ -61,7 +61,8 @@ file(REMOVE ${CLOCK_ZIP_FILE})
 run(${CLOCK_ZIP} -X -q ${CLOCK_ZIP_FILE} ${files} WORKING_DIRECTORY ${CLOCK_STAGE_DIR})
 
 set(defines -DVERSION=${CLOCK_VERSION} -DSTAGE=${CLOCK_STAGE_DIR}
-            -DICON=${CLOCK_SOURCE_DIR}/resources/clockface.ico -DOUTFILE=${CLOCK_SETUP_FILE})
+            -DICON=${CLOCK_SOURCE_DIR}/resources/clockface.ico -DOUTFILE=${CLOCK_SETUP_FILE}
+            -DWINDOWS_FLOOR=${CLOCK_WINDOWS_FLOOR} "-DWINDOWS_FLOOR_NAME=${CLOCK_WINDOWS_FLOOR_NAME}")
 if(signing)
   # The uninstaller too, before makensis packs it into the installer.
   list(JOIN sign "\" \"" sign_words)

@@ -11,7 +11,7 @@ run_packages=(
 )
 test_packages=(
     googletest libgtest-dev libgmock-dev xdotool faketime valgrind clang-tidy
-    g++-mingw-w64-x86-64-posix wine wine64 fonts-wine python3-pefile
+    g++-mingw-w64-x86-64-win32 wine wine64 fonts-wine python3-pefile
     nsis osslsigncode openssl zip unzip
     openbox wmctrl desktop-file-utils appstream dpkg-dev dbus-daemon at-spi2-core python3-pyatspi orca
     debhelper lintian man-db bsdextrautils binutils locales-all

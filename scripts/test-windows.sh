@@ -2,9 +2,9 @@
 # Cross-builds the Windows preset from scratch with mingw-w64, packs it, and runs its tests
 # under Wine: the unit tests, the backend's own tests, clock.exe's resources and release
 # checks, the real clock.exe driven by a probe program, the zip, the installer's round trip,
-# signing, and two builds compared. Wine needs an X server: without a display, this runs on a
-# virtual one. Needs the Debian packages g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
-# xvfb xauth ninja-build cmake googletest nsis zip unzip osslsigncode openssl.
+# signing, and two builds compared, on a virtual X display of its own. Needs the Debian
+# packages g++-mingw-w64-x86-64-win32 wine wine64 python3-pefile xvfb xauth x11-utils
+# ninja-build cmake googletest nsis zip unzip osslsigncode openssl.
 #
 #   test-windows.sh                      everything, from scratch
 #   test-windows.sh --again [CTEST...]   the build and prefix it left, brought up to date, and
@@ -15,9 +15,15 @@ cd "$(dirname "$0")/.."
 . tests/kit.sh
 set -euo pipefail
 
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$0" "$@"
+# Its own virtual display, whose work area stands apart from the monitor, as a taskbar along the
+# bottom leaves it: Wine takes it from the root window's _NET_WORKAREA, which a bare X server
+# does not set. -noreset keeps the property while no client is connected.
+width=1280 height=800 taskbar=40
+if [ "${CLOCK_WINDOWS_DISPLAY:-}" != own ]; then
+    CLOCK_WINDOWS_DISPLAY=own exec xvfb-run -a \
+        -s "-screen 0 ${width}x${height}x24 -nolisten tcp -noreset" bash "$0" "$@"
 fi
+xprop -root -format _NET_WORKAREA 32c -set _NET_WORKAREA "0,0,$width,$((height - taskbar))"
 
 build=build/windows
 again=no
@@ -27,29 +33,20 @@ if [ "${1:-}" = --again ]; then
 fi
 [ "$again" = yes ] && [ -d "$build/wineprefix" ] || { again=no; rm -rf "$build"; }
 
-# A Wine prefix of our own, made fresh while the programs build (it mostly waits); no offers to
-# install Mono or Gecko, which we don't use.
-export WINEPREFIX="$PWD/$build/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-[ "$again" = yes ] || echo "Making a Wine prefix in $WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-[ "$again" = yes ] || (
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-    # Wine's own fonts, as Windows has its own: Tahoma for dialog text, Marlett for the frame
-    # buttons. Debian ships them, but this Wine does not find them where they are.
-    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-    wine_draws_frames
-    wine_without_crash_debugger
-    wineserver -w
-) &
-prefix=$!
+# The Wine prefix, made fresh while the programs build (it mostly waits).
+if [ "$again" = yes ]; then
+    wine_use_prefix "$PWD/$build/wineprefix"
+else
+    echo "Making a Wine prefix in $PWD/$build/wineprefix"
+    wine_make_prefix "$PWD/$build/wineprefix" &
+    prefix=$!
+    wine_use_prefix "$PWD/$build/wineprefix"
+fi
 
 cmake --preset windows
 cmake --build --preset windows -j "$(nproc)"
 cmake --build --preset windows --target package
-wait "$prefix"
+[ "$again" = yes ] || wait "$prefix"
 
 # One server, one set of Wine's own processes and one desktop process for the whole run.
 # Started here, they hold none of CTest's output pipes, which would keep a test (or the test

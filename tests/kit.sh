@@ -1,5 +1,6 @@
 # The shell tests' kit: source it. Checks and their summary, waiting, scratch folders with their
-# clean-up, the held start of a program under libfaketime, and Wine with a fresh prefix.
+# clean-up, an X display and session of a script's own, the held clock of a program under
+# libfaketime with the end at a quarter-minute mark judged on it, and Wine with its prefix.
 # Bash only; it sets no shell options of its own.
 
 # --- checks: call check for each, end with checks_summary
@@ -68,26 +69,67 @@ scratch_dir() {  # variable, name: a new folder, removed at the end, its path in
     printf -v "$1" '%s' "$kit_scratch"
 }
 
-# --- libfaketime and the held start
+# --- an X display and session of the script's own
+kit_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Starts Xvfb (1280x800x24 at 96 dpi, and the options given) on a display it picks itself
+# (-displayfd: two runs of xvfb-run -a can pick the same one), exports DISPLAY, and ends it when
+# the script ends. Fails, saying why, if it did not start.
+start_xvfb() {  # [Xvfb options...]
+    local dir xvfb
+    scratch_dir dir xvfb
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp "$@" 3>"$dir/display" \
+        2>"$dir/log" &
+    xvfb=$!
+    at_exit "kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null"
+    wait_until 60 [ -s "$dir/display" ] || { echo "Xvfb did not start:"; cat "$dir/log"; return 1; }
+    export DISPLAY=:$(head -n 1 "$dir/display")
+}
+# An X server, a session bus (and through it the accessibility bus, started at once so that a
+# program joins it from its start), a home and a runtime folder, all of the script's own and
+# gone when it ends. Programs started from here on offer their windows to AT-SPI.
+display_session() {  # [Xvfb options...]
+    local dir bus
+    start_xvfb "$@" || return 1
+    scratch_dir dir session
+    mkdir -m 700 "$dir/run"
+    export HOME=$dir XDG_RUNTIME_DIR=$dir/run QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) ||
+        { echo "the session bus did not start"; return 1; }
+    export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+    at_exit "kill ${bus##*$'\n'} 2>/dev/null"
+    a11y start || { echo "the accessibility bus did not start"; return 1; }
+}
+a11y() { /usr/bin/python3 "$kit_dir/e2e/a11y.py" "$@"; }
+# The text that the field NAME of the program's window TITLE shows now, read through AT-SPI;
+# nothing if there is no such window or field (yet, or any more).
+shown_text() { a11y text "$1" "$2" 2>/dev/null; }  # title, name
+
+# --- libfaketime and the held clock
 libfaketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n 1)
-# A program started through held_start reads its wall clock from FILE: first the start moment,
-# standing still, however long the start takes; from held_release on it runs from that moment.
-# Only the wall clock is faked, and file times stay real, so that caches keep working.
+# A program started through held_start reads its wall clock from FILE: the moment it holds,
+# standing still however long anything takes, until held_step holds it at another or
+# held_release lets it run on. Only the wall clock is faked, and file times stay real, so that
+# caches keep working.
 faked_env() {  # file: the environment (as env's arguments) of a program whose clock FILE holds
     echo "LD_PRELOAD=$libfaketime FAKETIME_TIMESTAMP_FILE=$1 FAKETIME_NO_CACHE=1" \
         "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1"
 }
 # Starts the command in the background with its clock held at the moment (seconds since the
-# epoch, a whole second), in the local time of this shell's TZ, which the command inherits.
-# Sets held_pid.
+# epoch), in the local time of this shell's TZ, which the command inherits. Sets held_pid.
 held_start() {  # file, moment, command...
     local file=$1 moment=$2
     shift 2
-    date -d "@$moment" '+%F %T' >"$file"
-    echo "$moment" >"$file.moment"
+    held_step "$file" "$moment"
     # shellcheck disable=SC2046  # the environment is a list of words
     env $(faked_env "$file") "$@" &
     held_pid=$!
+}
+# Holds the clock at another moment (seconds since the epoch, a fraction allowed), from the
+# program's next reading of it on.
+held_step() {  # file, moment
+    date -d "@$2" '+%F %T.%N' >"$1.new" && mv "$1.new" "$1"
+    echo "$2" >"$1.moment"
+    rm -f "$1.offset"
 }
 # The first shown X window of a process with that title, waited for at most that long (60 s):
 # a held clock waits for it too, so a slow start costs only time. Prints nothing if none came.
@@ -95,7 +137,7 @@ shown_window() {  # pid, title[, seconds]
     timeout "${3:-60}" xdotool search --sync --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null |
         head -n 1
 }
-# From now on the held clock runs on from its start moment, at the real clock's pace.
+# From now on the held clock runs on from the moment it holds, at the real clock's pace.
 held_release() {  # file
     local file=$1 offset
     offset=$(awk -v now="$(date +%s.%N)" -v moment="$(cat "$file.moment")" \
@@ -116,6 +158,51 @@ next_mark() { echo $((($1 / 15 + 1) * 15)); }
 moment_at_second() {  # second
     echo $((($(date +%s) / 60 + 1) * 60 + 10#$1))
 }
+
+# Waits until the command prints the text or the process ends, and says which: "shown",
+# "ended", or, after a minute of neither, what the command printed last. A program on a held
+# clock shows a step at its next tick; the minute only keeps a hung program from hanging the
+# test.
+kit_shown_or_ended() {  # pid, text, command...
+    local pid=$1 text=$2 deadline=$((SECONDS + 60)) last
+    shift 2
+    while :; do
+        last=$("$@")
+        [ "$last" = "$text" ] && { echo shown; return; }
+        # Not reaped yet, it is a zombie.
+        { ended "$pid" || [ "$(ps -o stat= -p "$pid")" = Z ]; } && { echo ended; return; }
+        [ $SECONDS -ge $deadline ] && { echo "shows '$last'"; return; }
+        sleep 0.05
+    done
+}
+# Checks the end at a quarter-minute mark on a program started through held_start, judged by the
+# clock it reads and never by when this looks: held a tenth of a second before the mark, it
+# shows that second and runs on, as it shows when the clock is then set back a second; held at
+# the mark, it ends by itself with status 0, however long that takes. SHOWN is a command that
+# prints the text the program's time field shows now (hh:mm:ss, in this shell's TZ). The
+# process must be a child of this shell, which reaps it. Sets end_status.
+check_stop_at_mark() {  # what, pid, file, mark, shown command...
+    local what=$1 pid=$2 file=$3 mark=$4 before seen
+    shift 4
+    for before in 1 2; do
+        # The second before the mark, then, set back, the one before that.
+        held_step "$file" "$((mark - before)).9"
+        seen=$(kit_shown_or_ended "$pid" "$(date -d "@$((mark - before))" +%T)" "$@")
+        [ "$seen" = ended ] && { wait "$pid"; seen="ended with status $?"; }
+        if [ "$before" = 1 ]; then
+            check "$what: held at $(date -d "@$((mark - 1))" +%T).9, it shows that second" shown "$seen"
+        else
+            check "$what: and runs on: set back a second, it shows $(date -d "@$((mark - 2))" +%T)" \
+                shown "$seen"
+        fi
+        [ "$seen" = shown ] || return
+    done
+    held_step "$file" "$mark"
+    wait_end "$pid" 60
+    check "$what: held at its mark $(date -d "@$mark" +%T), it ends by itself with status 0" 0 \
+        "$end_status"
+}
+
 # Checks that a run ended by itself at the mark, in that mark's own second of its clock: the
 # second it ended in is the mark's, of the same minute.
 check_end_at_mark() {  # what, mark, status, held clock's time at the end
@@ -129,31 +216,41 @@ check_end_at_mark() {  # what, mark, status, held clock's time at the end
 # --- Wine
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-# A fresh Wine prefix of its own in a scratch folder, with no offers to install Mono or Gecko and
-# no menu entries for the host's desktop; Wine's processes end with the script, and hold none of
-# the caller's pipes while they live.
+# Wine's environment for the prefix in that folder, as every Windows test and benchmark runs:
+# no offers to install Mono or Gecko, which we don't use, and no menu entries for the host's
+# desktop.
+wine_use_prefix() {  # folder
+    export WINEPREFIX=$1 WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+}
+# Makes that prefix, and uses it from now on.
+# - Wine's own fonts, as Windows has its own: Tahoma for dialog text, Marlett for the frame
+#   buttons. Debian ships them, but this Wine does not find them where they are.
+# - Wine draws the window frames itself and waits for no window manager, of which a bare X
+#   server has none: there a window's end would wait 2 s for one to let it go.
+# - A crash under Wine starts its debugger, winedbg, whose end at times leaves the crashed
+#   program's exit status 0, so that a crashed test could pass. With no debugger to start, a
+#   crash ends the program at once, with the low byte of its exception's code (5 for
+#   0xC0000005) as its status and Wine's one-line report of it.
+wine_make_prefix() {  # folder
+    wine_use_prefix "$1"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1
+    wineserver -w
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+        /d no-crash-debugger.exe /f </dev/null >/dev/null 2>&1
+    wineserver -w
+}
+# A fresh Wine prefix of its own in a scratch folder; Wine's processes end with the script, and
+# hold none of the caller's pipes while they live.
 fresh_wine_prefix() {
     local dir
     scratch_dir dir wine
-    export WINEPREFIX="$dir/prefix" WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config"
     at_exit "wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1"
-    wineboot -i </dev/null >/dev/null 2>&1
-    wineserver -w
-}
-# Wine draws the window frames itself and waits for no window manager, of which a bare X server
-# has none: there a window's end would wait 2 s for one to let it go.
-wine_draws_frames() {
-    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-}
-# A crash under Wine starts its debugger, winedbg, whose end at times leaves the crashed
-# program's exit status 0, so that a crashed test could pass. With no debugger to start, a crash
-# ends the program at once, with the low byte of its exception's code (5 for 0xC0000005) as its
-# status and Wine's one-line report of it.
-wine_without_crash_debugger() {
-    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
-        /d no-crash-debugger.exe /f </dev/null >/dev/null 2>&1
+    wine_make_prefix "$dir/prefix"
 }
 
 # --- Wayland: a compositor of the script's own

@@ -16,6 +16,18 @@ ClockSource& clockSource() {
     return source;
 }
 
+#ifdef _WIN32
+// The wall clock to the microsecond where Windows has it (8 and later), else to the system
+// timer's step.
+using ReadFileTime = void(WINAPI*)(LPFILETIME);
+ReadFileTime fileTimeReader() {
+    // Through a generic function pointer: GetProcAddress does not know the real type.
+    const auto precise = reinterpret_cast<ReadFileTime>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+    return precise ? precise : GetSystemTimeAsFileTime;
+}
+#endif
+
 void appendTwoDigits(std::string& out, int value) {
     out += static_cast<char>('0' + value / 10 % 10);
     out += static_cast<char>('0' + value % 10);
@@ -30,7 +42,8 @@ ClockSource setClockSource(ClockSource source) {
 std::chrono::system_clock::time_point systemNow() {
 #ifdef _WIN32
     FILETIME time{};
-    GetSystemTimePreciseAsFileTime(&time);
+    static const ReadFileTime readFileTime = fileTimeReader();
+    readFileTime(&time);
     // 100 ns steps since 1601.
     const auto ticks = (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
     constexpr long long kTicksFrom1601To1970 = 116444736000000000LL;

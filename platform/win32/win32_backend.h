@@ -16,6 +16,7 @@
 #include "platform/layer.h"
 #include "platform/policy.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/monotonic.h"
 #include "platform/win32/picture.h"
 
 namespace platform::win32 {
@@ -52,7 +53,7 @@ struct Child {
     KernelHandle waitable;
     bool waitableArmed = false;
     // When the tick armed last is due, on the monotonic clock.
-    std::chrono::steady_clock::time_point due;
+    MonotonicClock::time_point due;
 };
 
 class Win32TextBox final : public TextBox {

@@ -393,7 +393,7 @@ bool Win32Window::armTimer(Child& child, std::chrono::nanoseconds wait) {
     // Rounded up: a tick may come late, never before its time.
     const auto ms = static_cast<UINT>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
     const auto id = static_cast<UINT_PTR>(child.id);
-    child.due = std::chrono::steady_clock::now() + wait;
+    child.due = MonotonicClock::now() + wait;
     if (child.waitable) {
         LARGE_INTEGER due{};
         due.QuadPart = -std::chrono::ceil<Ticks>(wait).count();  // negative: from now
@@ -414,8 +414,7 @@ void Win32Window::timerDue(int id, bool waited) {
     if (!child || !child->schedule) return;
     // A WM_TIMER of the arming before, generated while a late wake-up took the waitable
     // timer's tick: re-arming need not take it back, and it is no tick of the one armed now.
-    if (!waited && child->waitable &&
-        std::chrono::steady_clock::now() + kStaleTimerSlack < child->due) {
+    if (!waited && child->waitable && MonotonicClock::now() + kStaleTimerSlack < child->due) {
         return;
     }
     // SetTimer's tick, in a modal loop or after a late wake-up: the waitable timer may have come

@@ -1,6 +1,8 @@
 ; The clock's installer, for 64-bit Windows. makensis is run by cmake/windows-package.cmake,
-; which defines VERSION, STAGE (clock.exe, LICENSE.txt), ICON, OUTFILE and, when signing,
-; SIGN (a command that signs the file named by %1 in place).
+; which defines VERSION, STAGE (clock.exe, LICENSE.txt), ICON, OUTFILE, WINDOWS_FLOOR and
+; WINDOWS_FLOOR_NAME (the oldest Windows clock.exe runs on: 601 for 6.1, and "Windows 7") and,
+; when signing, SIGN (a command that
+; signs the file named by %1 in place).
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -8,6 +10,7 @@ SetCompressor /SOLID lzma
 
 !include MUI2.nsh
 !include FileFunc.nsh
+!include WinVer.nsh
 
 !define APP_ID "io.github.clock_developers.clock"
 !define PUBLISHER "The clock developers"
@@ -42,8 +45,19 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 the clock develo
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-; For every user: the Start-menu entry goes to the common Programs folder.
+; Nothing is installed where clock.exe cannot start. For every user: the Start-menu entry goes
+; to the common Programs folder.
 Function .onInit
+  ${WinVerGetMajor} $0
+  ${WinVerGetMinor} $1
+  IntOp $0 $0 * 100
+  IntOp $0 $0 + $1
+  IntCmp $0 ${WINDOWS_FLOOR} supported older supported
+  older:
+    MessageBox MB_OK|MB_ICONSTOP "Clock needs ${WINDOWS_FLOOR_NAME} or later." /SD IDOK
+    SetErrorLevel 1
+    Abort
+  supported:
   SetShellVarContext all
 FunctionEnd
 Function un.onInit

@@ -21,6 +21,8 @@ reader does: the texts that Qt shows in its fields and labels, and where they ar
                            types, comma-separated ("-" for none)
     a11y.py selection TITLE NAME   the selection of that text element, "start end", and its caret
     a11y.py act TITLE NAME ACTION  does that action of the element of that name
+    a11y.py text TITLE NAME        the text of that element now; status 1, and nothing, if that
+                                   window or element is not there (yet, or any more)
 """
 import re
 import sys
@@ -253,6 +255,18 @@ def act(title, name, action):
     return 0 if element.queryAction().doAction(names.index(action)) else 1
 
 
+def text(title, name):
+    try:
+        frame = window(title, wait=0)
+        element = named(frame, name) if frame else None
+        if element is None:
+            return 1
+        print(text_of(element))
+    except Exception:  # the program went away meanwhile
+        return 1
+    return 0
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "start":
@@ -269,6 +283,8 @@ if __name__ == "__main__":
         sys.exit(watch(float(sys.argv[2])))
     if command == "selection":
         sys.exit(selection(sys.argv[2], sys.argv[3]))
+    if command == "text":
+        sys.exit(text(sys.argv[2], sys.argv[3]))
     if command == "act":
         sys.exit(act(sys.argv[2], sys.argv[3], sys.argv[4]))
     sys.exit(f"unknown command {command}")

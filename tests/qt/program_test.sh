@@ -1,45 +1,33 @@
 #!/usr/bin/env bash
-# The built program on a real X server: started 8 s before a quarter-minute mark, it ends by
-# itself at that mark, with status 0; "Exit" clicked with the mouse ends it with status 0.
-# Each run's clock is held at its start moment until its window is shown, so that however long
-# the start takes, the run has the whole 8 s before its mark. Run under xvfb-run.
+# The built program on a real X server: started before a quarter-minute mark, it ends by itself
+# at that mark, with status 0; "Exit" clicked with the mouse ends it with status 0. Each run's
+# clock is held (libfaketime): at its start until its window is shown, then stepped to the
+# moments around the mark, so that no verdict depends on how fast the machine is. The time it
+# shows is read through the accessibility bus. Runs on an X server of its own.
 set -u
 clock=$1
 . "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
 scratch_dir work program
+display_session || exit 1
 
+shown_time() { shown_text Form1 Time; }
 
-# Started at second $1 of a minute; prints its status, its clock's time at its end and its start
-# moment. It is waited for until past the mark after the one it is due at (30 s of its clock),
-# so that a missed mark shows as the one it ended at.
-run_from_second() {
-    local file=$work/clock-$1 moment status
-    moment=$(moment_at_second "$1")
-    held_start "$file" "$moment" "$clock" 2>"$file.log"
-    [ -n "$(shown_window "$held_pid" Form1)" ] || { kill "$held_pid"; echo "no-window"; return; }
-    held_release "$file"
-    wait_end "$held_pid" 30
-    status=$end_status
-    echo "$status $(held_now "$file") $moment"
-}
-
-# Eight seconds before each mark, each on its own held clock, all at once.
+# Before each mark of a minute, each on its own held clock.
 for second in 07 22 37 52; do
-    run_from_second "$second" >"$work/result-$second" &
-done
-wait
-for second in 07 22 37 52; do
-    read -r status ended moment <"$work/result-$second"
-    if [ "$status" = no-window ]; then
+    moment=$(moment_at_second "$second")
+    held_start "$work/clock-$second" "$moment" "$clock" 2>"$work/$second.log"
+    if [ -z "$(shown_window "$held_pid" Form1)" ]; then
         check "started at second $second: its window is shown" yes no
-        cat "$work/clock-$second.log"
+        kill "$held_pid"
+        cat "$work/$second.log"
         continue
     fi
-    check_end_at_mark "started at second $second" "$(next_mark "$moment")" "$status" "$ended"
+    check_stop_at_mark "started at second $second" "$held_pid" "$work/clock-$second" \
+        "$(next_mark "$moment")" shown_time
+    [ "$end_status" = 0 ] || cat "$work/$second.log"
 done
 
-# "Exit" ends it. Its clock stays held at second 01, so that only Exit can end it. Alone on the
-# screen, so that the click meets its window.
+# "Exit" ends it. Its clock stays held at second 01, so that only Exit can end it.
 held_start "$work/clock-exit" "$(moment_at_second 01)" "$clock" 2>"$work/exit.log"
 pid=$held_pid
 window=$(shown_window "$pid" Form1)

@@ -172,7 +172,7 @@ TEST_F(Widgets, TicksFillTheFieldsAndReplaceTypedText) {
     QTest::keyClicks(text1, "typed by hand");
     EXPECT_THAT(text1->text().toStdString(), testing::HasSubstr("typed by hand"));
     clock.push(2026, 12, 18, 10, 20, 22);
-    ASSERT_TRUE(waitFor([&] { return text1->text() == "10:20:22"; }, 300));
+    ASSERT_TRUE(waitFor([&] { return text1->text() == "10:20:22"; }));
     EXPECT_EQ(shownWindows(q(clockwindow::kForm1)), 1);
 }
 
@@ -390,7 +390,7 @@ TEST_F(Widgets, OddInputTypedOrPastedIntoTheFieldsIsReplacedAtTheNextTick) {
         }
         clock.push(2026, 12, 18, 10, 20, second);
         const QString expected = QStringLiteral("10:20:%1").arg(second++);
-        ASSERT_TRUE(waitFor([&] { return text1->text() == expected; }, 1000));
+        ASSERT_TRUE(waitFor([&] { return text1->text() == expected; }));
         EXPECT_EQ(text2->text(), "18.12.26");
     }
 }

@@ -3,11 +3,16 @@
 what makes it a release: stripped, with its debug info in the file its debug link names,
 hardened, small, and dated by nothing.
 
-Usage: check_pe.py clock.exe VERSION VERSION_TEXT, the version as Windows numbers it
-("1.0.0.0") and as users read it ("1.00"), both from the build. Prints one line per failed check, saying what was expected and
-what was seen, and exits 1 if any failed.
+It also holds the Windows it claims: the PE header, the manifest and the import table say the
+same oldest Windows, and the import table is the reviewed one, clock_imports.txt beside this.
+
+Usage: check_pe.py clock.exe VERSION VERSION_TEXT FLOOR, the version as Windows numbers it
+("1.0.0.0") and as users read it ("1.00"), and the oldest Windows it runs on ("6.1"), all from
+the build. Prints one line per failed check, saying what was expected and what was seen, and
+exits 1 if any failed.
 """
 import os
+import re
 import struct
 import sys
 import zlib
@@ -27,7 +32,28 @@ SYSTEM_DLLS = {
 }
 
 
-# Kept small: the clock with the C++ runtime linked in, optimised for size (about 220 KB).
+# The manifest's compatibility ids, by Windows version.
+SUPPORTED_OS = [
+    ((6, 1), "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"),  # Windows 7
+    ((6, 2), "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"),  # Windows 8
+    ((6, 3), "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"),  # Windows 8.1
+    ((10, 0), "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"),  # Windows 10 and 11
+]
+# Functions newer than Windows 7 that the program looks up at run time, each with the Windows
+# that brought it: none may be imported while the floor is below it.
+LOOKED_UP = {
+    "SetDefaultDllDirectories": (6, 2),
+    "GetSystemTimePreciseAsFileTime": (6, 2),
+    "GetDpiForSystem": (10, 0),
+    "GetDpiForWindow": (10, 0),
+    "AdjustWindowRectExForDpi": (10, 0),
+    "GetSystemMetricsForDpi": (10, 0),
+    "SystemParametersInfoForDpi": (10, 0),
+}
+REVIEWED_IMPORTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "clock_imports.txt")
+IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
+
+# Kept small: the clock with the C++ runtime linked in, optimised for size (about 205 KB).
 MAX_SIZE = 250_000
 HARDENING_FLAGS = ["DYNAMIC_BASE", "NX_COMPAT", "HIGH_ENTROPY_VA", "TERMINAL_SERVER_AWARE"]
 SSP_MESSAGE = b"*** stack smashing detected ***"
@@ -111,13 +137,38 @@ def release_checks(pe, path):
             "__stack_chk_fail" in coff_symbols(debug_pe)
     yield "stack protector's runtime linked in", True, pe.__data__.find(SSP_MESSAGE) >= 0
 
+
+
+def floor_checks(pe, floor):
+    """The oldest Windows, as the header, the manifest and the imports say it."""
+    header = pe.OPTIONAL_HEADER
+    yield "subsystem (Windows GUI)", IMAGE_SUBSYSTEM_WINDOWS_GUI, header.Subsystem
+    yield "subsystem version", floor, (header.MajorSubsystemVersion, header.MinorSubsystemVersion)
+    yield "OS version", floor, (header.MajorOperatingSystemVersion,
+                                header.MinorOperatingSystemVersion)
+    manifest = resources(pe, RT_MANIFEST).get(1, b"").decode("utf-8", "replace")
+    yield "manifest: supported systems, from the floor on", \
+        [os_id for version, os_id in SUPPORTED_OS if version >= floor], \
+        re.findall(r'<supportedOS Id="([^"]+)"', manifest)
+
     imports = imported_names(pe)
-    yield "SetDefaultDllDirectories looked up, not imported", [], [
-        dll for dll, functions in imports.items() if "SetDefaultDllDirectories" in functions]
-    yield "kernel32 imports to look it up", ["GetModuleHandleW", "GetProcAddress"], [
+    imported = {f for functions in imports.values() for f in functions}
+    for name, since in sorted(LOOKED_UP.items()):
+        if since > floor:
+            yield f"{name} looked up, not imported", False, name in imported
+    # The two that every start looks up: the DLL search limit and the precise wall clock.
+    for name in ["SetDefaultDllDirectories", "GetSystemTimePreciseAsFileTime"]:
+        yield f"{name}'s name in the file, for GetProcAddress", True, \
+            pe.__data__.find(b"\0" + name.encode() + b"\0") >= 0
+    yield "kernel32 imports to look them up", ["GetModuleHandleW", "GetProcAddress"], [
         f for f in ["GetModuleHandleW", "GetProcAddress"] if f in imports.get("kernel32.dll", [])]
-    yield "its name, for GetProcAddress", True, \
-        pe.__data__.find(b"\0SetDefaultDllDirectories\0") >= 0
+
+    seen = {f"{dll}!{f}" for dll, functions in imports.items() for f in functions}
+    with open(REVIEWED_IMPORTS, encoding="utf-8") as listed:
+        reviewed = {line.strip() for line in listed
+                    if line.strip() and not line.startswith("#")}
+    yield "imports not in clock_imports.txt", [], sorted(seen - reviewed)
+    yield "clock_imports.txt's imports no longer imported", [], sorted(reviewed - seen)
 
 
 def resources(pe, type_id):
@@ -246,10 +297,12 @@ def checks(pe, numbers, text):
 
 
 def main():
-    path, quad, text = sys.argv[1:4]
+    path, quad, text, floor_text = sys.argv[1:5]
     numbers = tuple(int(part) for part in quad.split("."))
+    floor = tuple(int(part) for part in floor_text.split("."))
     pe = pefile.PE(path)
-    results = list(checks(pe, numbers, text)) + list(release_checks(pe, path))
+    results = list(checks(pe, numbers, text)) + list(release_checks(pe, path)) + list(
+        floor_checks(pe, floor))
     failed = 0
     for what, expected, seen in results:
         if expected != seen:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The installer under Wine, in a fresh prefix of its own: a silent install puts the clock under
-# Program Files with its Start-menu entry and uninstall record; the installed clock, started by
-# the probe with its clock held, ends itself at its mark; a silent uninstall leaves nothing
-# behind. Needs an X display for the clock.
+# The installer under Wine, in a fresh prefix of its own: on a Windows older than clock.exe's
+# floor it refuses; a silent install puts the clock under Program Files with its Start-menu
+# entry and uninstall record; the installed clock, started by the probe with its clock held,
+# ends itself at its mark; a silent uninstall leaves nothing behind. Needs an X display for the
+# clock.
 # Usage: installer_test.sh SETUP_EXE CLOCK_EXE VERSION PROBE_EXE
 set -uo pipefail
 setup=$1 built=$2 version=$3 probe=$4
@@ -11,8 +12,6 @@ here=$(dirname "${BASH_SOURCE[0]}")
 scratch_dir work installer
 log="$work/wine.log"
 fresh_wine_prefix
-wine_draws_frames
-wine_without_crash_debugger
 run() { "$wine" "$@" </dev/null >>"$log" 2>&1; }
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\io.github.clock_developers.clock'
@@ -32,6 +31,14 @@ record() {
 }
 
 snapshot >"$work/before"
+
+# Where clock.exe could not start, on a Windows older than the one it claims (Wine made Vista
+# for the while), the installer refuses and installs nothing.
+"$wine" reg add 'HKCU\Software\Wine' /v Version /d vista /f </dev/null >>"$log" 2>&1
+run "$setup" /S
+check "silent install on Windows Vista: refused, exit status" 1 "$?"
+check "on Windows Vista: no clock folder" no "$([ -e "$dir" ] && echo yes || echo no)"
+"$wine" reg delete 'HKCU\Software\Wine' /v Version /f </dev/null >>"$log" 2>&1
 
 run "$setup" /S
 check "silent install: exit status" 0 "$?"

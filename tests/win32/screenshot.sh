@@ -8,10 +8,10 @@ cd "$(dirname "$0")/../.."
 build=build/windows
 out=${1:-docs/windows.png}
 mkdir -p "$(dirname "$out")"
-export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export clock="$PWD/$build/app/clock.exe" out kit="$PWD/tests/kit.sh"
+export prefix="$PWD/$build/wineprefix" clock="$PWD/$build/app/clock.exe" out kit="$PWD/tests/kit.sh"
 xvfb-run -a -s "-screen 0 800x300x24 -nolisten tcp" bash -c '
     . "$kit"
+    wine_use_prefix "$prefix"
     at_exit "wineserver -k"
     scratch_dir work screenshot
     held_start "$work/clock" "$(date -d "2026-12-18 18:20:20" +%s)" "$wine" "$clock"

@@ -1,0 +1,104 @@
+#include "held_clock.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/win32/text.h"
+
+namespace probe {
+
+ULONGLONG realNow() {
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    return ULARGE_INTEGER{{now.dwLowDateTime, now.dwHighDateTime}}.QuadPart;
+}
+
+SYSTEMTIME localTime(ULONGLONG time) {
+    const ULARGE_INTEGER value{.QuadPart = time};
+    const FILETIME utc{value.LowPart, value.HighPart};
+    SYSTEMTIME universal{};
+    SYSTEMTIME local{};
+    FileTimeToSystemTime(&utc, &universal);
+    SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
+    return local;
+}
+
+namespace {
+
+std::wstring twoDigits(int value) {
+    return std::wstring{static_cast<wchar_t>(L'0' + value / 10 % 10),
+                        static_cast<wchar_t>(L'0' + value % 10)};
+}
+
+std::wstring timeSeparator() {
+    wchar_t separator[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIME, separator, 8) <= 1) return L":";
+    return separator;
+}
+
+}  // namespace
+
+std::wstring dateText(const SYSTEMTIME& t) {
+    return twoDigits(t.wDay) + L"." + twoDigits(t.wMonth) + L"." + twoDigits(t.wYear % 100);
+}
+
+std::wstring timeText(const SYSTEMTIME& t) {
+    const std::wstring s = timeSeparator();
+    return twoDigits(t.wHour) + s + twoDigits(t.wMinute) + s + twoDigits(t.wSecond);
+}
+
+std::string preciseText(ULONGLONG time) {
+    const SYSTEMTIME t = localTime(time);
+    const std::wstring ms = std::to_wstring(1000 + t.wMilliseconds).substr(1);
+    return platform::win32::narrow(timeText(t) + L"." + ms);
+}
+
+HeldClock::HeldClock(std::wstring fileName) : fileName_(std::move(fileName)) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    static int made = 0;
+    folder_ = std::wstring(temp) + L"clock-held-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(++made);
+    CreateDirectoryW(folder_.c_str(), nullptr);
+}
+
+HeldClock::~HeldClock() {
+    DeleteFileW(path().c_str());
+    DeleteFileW((path() + L".new").c_str());
+    RemoveDirectoryW(folder_.c_str());
+}
+
+bool HeldClock::hold(int second) {
+    const ULONGLONG minute = 60 * kSecond;
+    moment_ = (realNow() / minute + 2) * minute + second * kSecond;
+    const SYSTEMTIME t = localTime(moment_);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d\n", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond);
+    return write(text);
+}
+
+bool HeldClock::release() {
+    const ULONGLONG now = realNow();
+    offset_ = static_cast<LONGLONG>(moment_ - now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.6f\n", static_cast<double>(offset_) / kSecond);
+    released_ = write(text);
+    if (!released_) offset_ = 0;
+    return released_;
+}
+
+bool HeldClock::write(const std::string& text) const {
+    const std::wstring next = path() + L".new";
+    const HANDLE file = CreateFileW(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+        written == text.size();
+    CloseHandle(file);
+    return ok && MoveFileExW(next.c_str(), path().c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace probe

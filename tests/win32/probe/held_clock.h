@@ -1,0 +1,56 @@
+#pragma once
+
+// The wall clock of a clock.exe started in its folder, and the texts the clock shows of it.
+#include <windows.h>
+
+#include <string>
+
+namespace probe {
+
+constexpr ULONGLONG kSecond = 10'000'000;  // in FILETIME's 100 ns units
+
+// The real wall clock, in FILETIME's units.
+ULONGLONG realNow();
+SYSTEMTIME localTime(ULONGLONG time);
+// As the clock shows them: dd.mm.yy, and hh:mm:ss with the user's separator.
+std::wstring dateText(const SYSTEMTIME& t);
+std::wstring timeText(const SYSTEMTIME& t);
+// With its milliseconds, to show how far past a mark something came.
+std::string preciseText(ULONGLONG time);
+
+// Held at a moment, until released, and then running on from that moment at the real clock's
+// pace. libfaketime reads it from the file of that name in folder(), afresh at every reading
+// (FAKETIME_NO_CACHE).
+class HeldClock {
+  public:
+    explicit HeldClock(std::wstring fileName);
+    ~HeldClock();
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+
+    const std::wstring& folder() const { return folder_; }
+    ULONGLONG moment() const { return moment_; }
+
+    // Holds it at second SS of the coming minute, at least a minute from now, so that it never
+    // runs behind the real clock. True if the file is written.
+    bool hold(int second);
+    // From now on it runs on from its moment.
+    bool release();
+    // Its time when the real clock showed REAL.
+    ULONGLONG at(ULONGLONG real) const {
+        return released_ ? real + static_cast<ULONGLONG>(offset_) : moment_;
+    }
+
+  private:
+    std::wstring path() const { return folder_ + L"\\" + fileName_; }
+    // Whole or not at all: libfaketime may read it at any moment.
+    bool write(const std::string& text) const;
+
+    std::wstring fileName_;
+    std::wstring folder_;
+    ULONGLONG moment_ = 0;
+    LONGLONG offset_ = 0;
+    bool released_ = false;
+};
+
+}  // namespace probe

@@ -1,0 +1,93 @@
+// probe.exe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]: starts clock.exe and looks at it
+// from outside, as another program sees its windows: captions, control texts, sizes and
+// placement, the pixels on screen, menu, and how it ends. PICTURE_DIR holds about.jpg and
+// about@2x.jpg. Run it through probe.sh, which preloads libfaketime.
+//
+// Every case starts the clock with its wall clock held at an exact moment until its window
+// shows that moment, and then lets it run on from there; so a slow start leaves a case the same
+// time before the clock's mark, and the end is checked at one exact mark. Wine's processes are
+// Linux processes, and Wine reads the system time for GetLocalTime and GetSystemTime(Precise)-
+// AsFileTime with clock_gettime in ntdll's Unix part, which libfaketime answers. A process that
+// CreateProcess starts gets this probe's Unix environment (Wine 8 does not hand the Windows
+// block on), so LD_PRELOAD and FAKETIME_* reach clock.exe. FAKETIME_TIMESTAMP_FILE names a file
+// without a folder, and only the clock is started in a folder that has one: this probe, Wine's
+// server (which records the exit times that GetProcessTimes reports) and Wine's other
+// processes keep the real time. Timers and waits run on the monotonic clock, which stays real.
+//
+// Cases:
+//   run      the clock window, its fields and menu, centred in the work area; About twice
+//            gives one About window, its picture as drawn; Exit
+//   scaled   the same at 144 dpi (set for Wine in the registry while the clock starts)
+//   doubled  the same at 192 dpi, where the picture is the 2x rendering pixel for pixel
+//   selfend  started at second 07 and left alone, the clock ends itself at second 15 of its
+//            clock, in that second, with status 0
+//   credit   a click on the credit line shortens it; an About window built anew has it in full
+//   close    closing the clock window leaves the About window working; closing that ends it
+//   dllsearch  a DLL lying beside clock.exe is not loaded by name, only by its full path
+//   access   what MSAA reports: the fields' names, the hidden field invisible, the picture's
+//            description, the labels' captions
+// "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
+// there and keeps it in use until it is ended.
+//
+// Wine keeps menus, and the icons and DPI of a window, per process: the run cases read them
+// inside clock.exe with menu_reader.dll, which they load there; they also check the command ids
+// that the other cases post to choose a menu command. dllsearch loads a DLL into the clock, as
+// that is what it tests. No other case reaches into the clock.
+//
+// Prints a line for every failed check, saying what was expected and what was seen, then
+// "N passed, N failed"; exits 1 if any check failed.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <objbase.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cases.h"
+#include "checks.h"
+#include "dpi.h"
+
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);  // UTF-8 as it is, lines ending in \n
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    // Brings up Wine's desktop process, as any window would, and stays. Wine closes a desktop
+    // that no process has used for a moment; the next test would start a new desktop process,
+    // which holds that test's output open and so its end in CTest's eyes.
+    if (argc == 2 && std::wstring_view(argv[1]) == L"desktop") {
+        if (!GetDesktopWindow()) return 1;
+        std::printf("up\n");
+        Sleep(INFINITE);
+    }
+    const auto& cases = probe::cases();
+    const auto found = argc == 3 || argc == 5 ? cases.find(argv[1]) : cases.end();
+    if (found == cases.end()) {
+        std::printf(
+            "usage: probe run|scaled|doubled|selfend|credit|close|dllsearch|access CLOCK_EXE\n"
+            "             [MENU_READER_DLL PICTURE_DIR]\n"
+            "       probe desktop\n");
+        return 2;
+    }
+    probe::Setup setup;
+    setup.exe = argv[2];
+    if (argc == 5) {
+        wchar_t full[MAX_PATH] = {};
+        GetFullPathNameW(argv[3], MAX_PATH, full, nullptr);
+        setup.readerDll = full;
+        setup.pictureDir = argv[4];
+    }
+    wchar_t name[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"FAKETIME_TIMESTAMP_FILE", name, MAX_PATH);
+    setup.heldFile = name;
+    if (setup.heldFile.empty() || setup.heldFile.find_first_of(L"/\\") != std::wstring::npos) {
+        std::printf("run through probe.sh: FAKETIME_TIMESTAMP_FILE must name a file, no folder\n");
+        return 2;
+    }
+    probe::becomeDpiAware();
+    // For WIC, which decodes the pictures, and the accessible objects.
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    probe::Checks checks;
+    found->second(setup, checks);
+    return checks.finish();
+}
