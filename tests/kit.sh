@@ -73,14 +73,14 @@ scratch_dir() {  # variable, name: a new folder, removed at the end, its path in
 kit_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Starts Xvfb (1280x800x24 at 96 dpi, and the options given) on a display it picks itself
 # (-displayfd: two runs of xvfb-run -a can pick the same one), exports DISPLAY, and ends it when
-# the script ends. Fails, saying why, if it did not start.
+# the script ends. Fails, saying why, if it did not start. Sets xvfb_pid.
 start_xvfb() {  # [Xvfb options...]
-    local dir xvfb
+    local dir
     scratch_dir dir xvfb
     Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp "$@" 3>"$dir/display" \
         2>"$dir/log" &
-    xvfb=$!
-    at_exit "kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null"
+    xvfb_pid=$!
+    at_exit "kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null"
     wait_until 60 [ -s "$dir/display" ] || { echo "Xvfb did not start:"; cat "$dir/log"; return 1; }
     export DISPLAY=:$(head -n 1 "$dir/display")
 }
@@ -88,8 +88,11 @@ start_xvfb() {  # [Xvfb options...]
 # program joins it from its start), a home and a runtime folder, all of the script's own and
 # gone when it ends. Programs started from here on offer their windows to AT-SPI.
 display_session() {  # [Xvfb options...]
+    start_xvfb "$@" && a11y_session
+}
+# The same but the display: for a display of another kind (start_weston).
+a11y_session() {
     local dir bus
-    start_xvfb "$@" || return 1
     scratch_dir dir session
     mkdir -m 700 "$dir/run"
     export HOME=$dir XDG_RUNTIME_DIR=$dir/run QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -266,7 +269,7 @@ kit_weston_config() {  # file: a plain background and no panel, lock, idle blank
 # there (weston_key). Options after that go to weston (--scale=2).
 # Its debug protocol is on, for screenshots and its scene graph. Sets weston_pid.
 start_weston() {  # [input] [weston options...]
-    local dir backend=headless-backend.so xvfb
+    local dir backend=headless-backend.so
     scratch_dir dir weston
     mkdir -m 700 "$dir/run"
     kit_weston_config "$dir/weston.ini"
@@ -275,12 +278,8 @@ start_weston() {  # [input] [weston options...]
     if [ "${1:-}" = input ]; then
         shift
         backend=x11-backend.so
-        Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$dir/display" \
-            2>"$dir/xvfb.log" &
-        xvfb=$!
-        at_exit "kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null"
-        wait_until 60 [ -s "$dir/display" ] || { echo "Xvfb did not start:"; cat "$dir/xvfb.log"; return 1; }
-        kit_weston_x=:$(head -n 1 "$dir/display")
+        start_xvfb || return 1
+        kit_weston_x=$DISPLAY
     fi
     DISPLAY=$kit_weston_x XDG_RUNTIME_DIR=$dir/run weston --backend=$backend --use-pixman \
         --width=1280 --height=800 --socket=wayland-clock --config="$dir/weston.ini" --debug \

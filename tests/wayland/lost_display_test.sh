@@ -7,13 +7,7 @@ clock=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../kit.sh"
 scratch_dir work lost-display
-mkdir -m 700 "$work/run"
-export HOME=$work XDG_RUNTIME_DIR=$work/run
-bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
-at_exit "kill ${bus##*$'\n'} 2>/dev/null"
-a11y() { /usr/bin/python3 "$here/../e2e/a11y.py" "$@"; }
-check "the accessibility bus starts" yes "$(yes_no a11y start)"
+a11y_session || { check "the accessibility bus starts" yes no; checks_summary; exit; }
 
 # name | how the display starts | how it ends | the line on standard error
 cases=(
@@ -21,15 +15,11 @@ cases=(
     "the Wayland compositor|start_weston|stop_weston|The Wayland connection broke. Did the Wayland compositor die?"
 )
 start_x() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb=$!
-    at_exit "kill $xvfb 2>/dev/null"
-    wait_until 60 [ -s "$work/display" ] || return 1
-    export DISPLAY=:$(head -n 1 "$work/display") QT_QPA_PLATFORM=xcb
+    start_xvfb || return 1
+    export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
-    rm "$work/display"
 }
-kill_x() { kill "$xvfb"; wait "$xvfb" 2>/dev/null; }
+kill_x() { kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; }
 
 for case in "${cases[@]}"; do
     IFS='|' read -r name start end line <<<"$case"
@@ -38,7 +28,7 @@ for case in "${cases[@]}"; do
     # Held at second 01, so that only the end of its display ends it.
     date -d "@$(moment_at_second 01)" '+%F %T' >"$work/clock"
     # shellcheck disable=SC2046  # the environment is a list of words
-    (cd "$work" && ulimit -c unlimited && exec env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    (cd "$work" && ulimit -c unlimited && exec env \
         $(faked_env "$work/clock") "$clock" >"$work/out" 2>"$work/err") &
     pid=$!
     check "$name: the clock window is shown, and About chosen" yes "$(yes_no a11y act Form1 About Press)"

@@ -24,17 +24,11 @@ short_credit="Программа часы"
 zone=CLK-5:30
 
 case $scenario in
-keyboard-*) start_weston input ;;
-scale-2) start_weston --scale=2 ;;
-*) start_weston ;;
-esac || { check "weston starts" yes no; checks_summary; exit; }
-export HOME=$work
-bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
-at_exit "kill ${bus##*$'\n'} 2>/dev/null"
-a11y() { /usr/bin/python3 "$here/../e2e/a11y.py" "$@"; }
-check "the accessibility bus starts" yes "$(yes_no a11y start)"
-
+keyboard-*) a11y_session && start_weston input ;;
+scale-2) a11y_session && start_weston --scale=2 ;;
+*) a11y_session && start_weston ;;
+esac
+check "weston and the accessibility bus start" 0 $?
 pid=
 reaped=
 running() { [ -n "$pid" ] && [ -z "$reaped" ] && kill -0 "$pid" 2>/dev/null; }
@@ -53,8 +47,7 @@ finish() {
 # window Form1 is shown and has joined the accessibility bus. Sets form1 to where weston shows
 # it (weston_windows).
 start_clock_at() {
-    TZ=$zone held_start "$work/faketime" "$1" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$clock" \
-        2>>"$work/clock.log"
+    TZ=$zone held_start "$work/faketime" "$1" "$clock" 2>>"$work/clock.log"
     pid=$held_pid
     reaped=
     form1=$(weston_window "$pid" Form1)
@@ -109,8 +102,8 @@ blue_share() {  # title, role, name
 
 case $scenario in
 program)
-    # At each quarter-minute mark: 8 s before it, the fields show the held moment; let run, it
-    # ends by itself at the mark with status 0.
+    # At each quarter-minute mark: 8 s before it, the fields show the held moment; held just
+    # before the mark it runs on, held at it, it ends by itself with status 0.
     for second in 07 22 37 52; do
         moment=$(day_at "10:20:$second")
         start_clock_at "$moment"
@@ -129,12 +122,9 @@ program)
                 "8 $((menu_h + 8)) 81 25 8 $((menu_h + 40)) 81 25" \
                 "$(element Form1 text Date) $(element Form1 text Time)"
         fi
-        held_release "$work/faketime"
-        # Past the mark after the one it is due at, so that a missed mark shows as the one it
-        # ended at.
-        program_end 30
-        check_end_at_mark "started at 10:20:$second" "$(next_mark "$moment")" "$status" \
-            "$(held_now "$work/faketime")"
+        TZ=$zone check_stop_at_mark "started at 10:20:$second" "$pid" "$work/faketime" \
+            "$(next_mark "$moment")" shown_text Form1 Time
+        reaped=yes
         check "its windows are gone" 0 "$(count Form1)"
     done
     # Exit, on a clock held at its start, so that only Exit can end it.
