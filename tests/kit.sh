@@ -278,7 +278,8 @@ start_weston() {  # [input] [weston options...]
     if [ "${1:-}" = input ]; then
         shift
         backend=x11-backend.so
-        start_xvfb || return 1
+        # Wider than weston's window, so that the pointer can leave it (weston_click).
+        start_xvfb -screen 0 1400x900x24 || return 1
         kit_weston_x=$DISPLAY
     fi
     DISPLAY=$kit_weston_x XDG_RUNTIME_DIR=$dir/run weston --backend=$backend --use-pixman \
@@ -290,10 +291,10 @@ start_weston() {  # [input] [weston options...]
     unset DISPLAY
     # The scene graph answers once the compositor runs its loop.
     wait_until 60 weston_scene_graph_ok || { echo "weston did not start:"; cat "$dir/weston.log"; return 1; }
-    # Its window holds the X server's focus, so that the keys go to it.
+    # Its window holds the X server's focus, so that the keys go to it wherever the pointer is.
     [ -z "$kit_weston_x" ] || DISPLAY=$kit_weston_x xdotool windowfocus \
         "$(sed -n 's/.* output .*, window id \([0-9]*\)$/\1/p' "$dir/weston.log" | head -n 1)" \
-        mousemove 1279 799
+        mousemove 1350 850
 }
 weston_scene_graph_ok() { ended "$weston_pid" && return 2; weston_scene_graph | grep -q '^Output'; }
 weston_scene_graph() { timeout 10 weston-debug scene-graph 2>/dev/null; }
@@ -334,5 +335,9 @@ weston_screenshot() {  # file
     rm -rf "$dir"
     [ -s "$1" ]
 }
-# A key pressed through the seat of "start_weston input".
+# Through the seat of "start_weston input": a key, and a click at a point in weston's
+# coordinates. Weston's X11 back end moves its pointer by how far the X pointer moved, and sets
+# it where the X pointer is only when that enters its window: so the pointer comes in from
+# outside for each click.
 weston_key() { DISPLAY=$kit_weston_x xdotool key "$@"; }
+weston_click() { DISPLAY=$kit_weston_x xdotool mousemove 1350 850 mousemove "$1" "$2" click 1; }  # x, y

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # The built clock on Wayland: Qt's Wayland platform under weston, on a compositor of each run's
-# own. Headless weston has no seat, so there the clock's menu items and credit line are used
-# through the accessibility bus, by their actions; the keyboard scenarios run weston on its X11
-# back end, whose seat takes xdotool's keys. (Its pointer is no use: a pointer that comes into a
-# window is now and then given its entry at the window's corner and no motion after it.) What the windows show is read through AT-SPI, where weston shows them from its scene
+# own. Headless weston has no seat, so there the clock's menu items are used through the
+# accessibility bus, by their actions; the scenarios that click and press keys run weston on its
+# X11 back end, whose seat takes xdotool's clicks and keys. What the windows show is read through AT-SPI, where weston shows them from its scene
 # graph, and pixels from its screenshots.
 #
-#   wayland.sh SCENARIO CLOCK    SCENARIO: program, about, keyboard-f10, keyboard-alt or
-#                                scale-2
+#   wayland.sh SCENARIO CLOCK    SCENARIO: program, about, about-reopen, keyboard-f10,
+#                                keyboard-alt or scale-2
 #
 # With CLOCK_SAVE_SCREENSHOTS=1, "about" also saves docs/wayland-clock.png and
 # docs/wayland-about.png.
@@ -24,7 +23,7 @@ short_credit="Программа часы"
 zone=CLK-5:30
 
 case $scenario in
-keyboard-*) a11y_session && start_weston input ;;
+about | about-reopen | keyboard-*) a11y_session && start_weston input ;;
 scale-2) a11y_session && start_weston --scale=2 ;;
 *) a11y_session && start_weston ;;
 esac
@@ -72,6 +71,15 @@ none() { [ "$(count "$1")" = 0 ]; }
 # Where weston shows a window's own part: "x y width height".
 inner() { weston_windows "$pid" "$1" | head -n 1 | cut -d' ' -f5-8; }
 surface_of() { weston_windows "$pid" "$1" | head -n 1 | cut -d' ' -f9; }
+# A click, through weston's seat, in the middle of the element of window $1 with role $2 and
+# name $3.
+click() {
+    local x y w h wx wy
+    read -r x y w h <<<"$(element "$@")"
+    [ -n "$h" ] || { echo "     no $2 '$3' in $1"; return 1; }
+    read -r wx wy _ <<<"$(inner "$1")"
+    weston_click $((wx + x + w / 2)) $((wy + y + h / 2))
+}
 # A picture of the window with the frame Qt draws, or (inner) of its own part alone.
 window_shot() {  # title, file[, inner]
     local x y w h shot=$work/output.png
@@ -83,8 +91,8 @@ save_screenshot() {  # title, file
     [ "${CLOCK_SAVE_SCREENSHOTS:-}" = 1 ] || return 0
     window_shot "$1" "$here/../../docs/$2" && echo "     saved docs/$2"
 }
-open_about() {
-    a11y act Form1 About Press
+open_about() {  # with "click", through weston's seat; else through the accessibility bus
+    if [ "${1:-}" = click ]; then click Form1 "menu item" About; else a11y act Form1 About Press; fi
     about=$(weston_window "$pid" About 10)
     check "About opens the About window" yes "$(yes_no [ -n "$about" ])"
     [ -n "$about" ] || { finish; exit; }
@@ -136,7 +144,7 @@ program)
 about)
     start_clock_at "$(day_at 10:20:01)"
     save_screenshot Form1 wayland-clock.png
-    open_about
+    open_about click
     check "one About window" 1 "$(count About)"
     check "its client area is 296x154" "296 154" "$(inner About | cut -d' ' -f3-4)"
     check "it shows the full credit line" "$credit" "$(credit_line)"
@@ -149,19 +157,37 @@ about)
     save_screenshot About wayland-about.png
 
     first=$(surface_of About)
-    a11y act About "$credit" Press
-    check "the credit line's click (its action) shortens it" yes "$(yes_no wait_until 5 shows_credit "$short_credit")"
-    a11y act Form1 About Press
+    click About label "$credit"
+    check "a click on the credit line shortens it" yes "$(yes_no wait_until 5 shows_credit "$short_credit")"
+    click Form1 "menu item" About
     # Nothing to wait for if all is right: watch a moment for a second window.
     deadline=$((SECONDS + 1))
     while [ "$(count About)" -le 1 ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
     check "About again while it is open: still one About window" 1 "$(count About)"
     check "it is the same window" "$first" "$(surface_of About)"
     check "it keeps the shortened credit line" "$short_credit" "$(credit_line)"
-    a11y act Form1 Exit Press
+    click Form1 "menu item" Exit
     program_end 10
-    check "Exit with both windows open ends the program with status 0" 0 "$status"
+    check "Exit, clicked with both windows open, ends the program with status 0" 0 "$status"
     check "both windows are gone" "0 0" "$(count Form1) $(count About)"
+    ;;
+about-reopen)
+    start_clock_at "$(day_at 10:20:01)"
+    open_about click
+    first=$(surface_of About)
+    click About label "$credit"
+    check "a click on the credit line shortens it" yes "$(yes_no wait_until 5 shows_credit "$short_credit")"
+    # The close button of the frame Qt draws, in the middle of its title bar: 18 pixels wide,
+    # 8 from the right end of the title bar, inside a border of 3.
+    read -r x y w _ _ iy _ <<<"$about"
+    weston_click $((x + w - 3 - 8 - 18 / 2)) $((y + (iy - y) / 2))
+    check "closing About through its frame closes it" yes "$(yes_no wait_until 5 none About)"
+    check "Form1 stays" 1 "$(count Form1)"
+    check "the program goes on" yes "$(yes_no running)"
+    open_about click
+    check "About after closing it: one About window" 1 "$(count About)"
+    check "it is built anew" yes "$(yes_no [ "$(surface_of About)" != "$first" ])"
+    check "with the full credit line" "$credit" "$(credit_line)"
     ;;
 keyboard-f10 | keyboard-alt)
     # One key a run, as on X11.
