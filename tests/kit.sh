@@ -318,11 +318,11 @@ weston_windows() {  # pid, title
         mine && /^\t\t\[opaque:/ { gsub(/[(),>:-]/, " "); print frame, $2, $3, $4 - $2, $5 - $3, surface; mine = 0 }'
 }
 # The first window of that title shown, as weston_windows gives it, waited for at most that long
-# (60 s, as shown_window); nothing if none came.
+# (60 s, as shown_window); nothing if none came, or the process ended first.
 weston_window() {  # pid, title[, seconds]
     local deadline=$((SECONDS + ${3:-60})) found
     until found=$(weston_windows "$1" "$2" | head -n 1) && [ -n "$found" ]; do
-        [ $SECONDS -ge "$deadline" ] && return 1
+        { [ $SECONDS -ge "$deadline" ] || ended "$1"; } && return 1
         sleep 0.1
     done
     echo "$found"
