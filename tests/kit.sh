@@ -83,6 +83,9 @@ start_xvfb() {  # [Xvfb options...]
     at_exit "kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null"
     wait_until 60 [ -s "$dir/display" ] || { echo "Xvfb did not start:"; cat "$dir/log"; return 1; }
     export DISPLAY=:$(head -n 1 "$dir/display")
+    # On a starved core a client started as soon as Xvfb named its display failed to open it.
+    wait_until 60 xdpyinfo >/dev/null 2>&1 ||
+        { echo "Xvfb does not answer on $DISPLAY:"; cat "$dir/log"; return 1; }
 }
 # An X server, a session bus (and through it the accessibility bus, started at once so that a
 # program joins it from its start), a home and a runtime folder, all of the script's own and
