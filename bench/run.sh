@@ -39,7 +39,7 @@ SECOND_RUNS=${SECOND_RUNS:-4}
 CLOCK_EXE=${CLOCK_EXE:-}
 
 bash scripts/deps.sh run libbenchmark-dev libx11-dev libxdamage-dev x11-apps time faketime \
-    fontconfig xtrace openbox dbus-daemon at-spi2-core python3-pyatspi x11-utils
+    fontconfig xtrace openbox dbus-daemon at-spi2-core python3-pyatspi
 
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOCK_BENCH=ON -DCLOCK_TESTS=OFF >&2

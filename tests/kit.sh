@@ -73,19 +73,18 @@ scratch_dir() {  # variable, name: a new folder, removed at the end, its path in
 kit_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Starts Xvfb (1280x800x24 at 96 dpi, and the options given) on a display it picks itself
 # (-displayfd: two runs of xvfb-run -a can pick the same one), exports DISPLAY, and ends it when
-# the script ends. Fails, saying why, if it did not start.
+# the script ends. Fails, saying why, if it did not start. -noreset: when its last client
+# leaves, a server resets and refuses the next ones meanwhile; the accessibility bus's launcher
+# can be that client, and under load the window manager and the bus's registry met the reset.
 start_xvfb() {  # [Xvfb options...]
     local dir xvfb
     scratch_dir dir xvfb
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp "$@" 3>"$dir/display" \
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp -noreset "$@" 3>"$dir/display" \
         2>"$dir/log" &
     xvfb=$!
     at_exit "kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null"
     wait_until 60 [ -s "$dir/display" ] || { echo "Xvfb did not start:"; cat "$dir/log"; return 1; }
     export DISPLAY=:$(head -n 1 "$dir/display")
-    # On a starved core a client started as soon as Xvfb named its display failed to open it.
-    wait_until 60 xdpyinfo >/dev/null 2>&1 ||
-        { echo "Xvfb does not answer on $DISPLAY:"; cat "$dir/log"; return 1; }
 }
 # An X server, a session bus (and through it the accessibility bus, started at once so that a
 # program joins it from its start), a home and a runtime folder, all of the script's own and
