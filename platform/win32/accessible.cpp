@@ -22,7 +22,8 @@ constexpr IID kIAccessible = __uuidof(IAccessible);
 
 struct Description {
     std::wstring name;
-    std::function<std::wstring()> description;  // as it is now; none: the system's
+    std::wstring text;                          // the description, if it is fixed
+    std::function<std::wstring()> description;  // or as it is now; neither: the system's
     long role = 0;                              // 0: the system's
     bool clickable = false;                     // its default action is the mouse's click
 };
@@ -125,6 +126,9 @@ class DescribedAccessible final : public IAccessible, public IOleWindow {
         return connected([&] {
             if (isSelf(child) && description().description) {
                 return answer(description().description(), text);
+            }
+            if (isSelf(child) && !description().text.empty()) {
+                return answer(description().text, text);
             }
             return standard_->get_accDescription(child, text);
         });
@@ -273,16 +277,15 @@ void describeControl(HWND control, const ControlDef& definition, bool clickable)
         return;
     }
     // A label is static text, which Wine's standard object does not say of a static control.
-    Description description{
-        widen(definition.accessibleName), {}, label ? ROLE_SYSTEM_STATICTEXT : 0, clickable};
-    if (!definition.accessibleDescription.empty()) {
-        description.description = [text = widen(definition.accessibleDescription)] { return text; };
-    }
-    subclass(control, std::move(description));
+    subclass(control, Description{widen(definition.accessibleName),
+                                  widen(definition.accessibleDescription),
+                                  {},
+                                  label ? ROLE_SYSTEM_STATICTEXT : 0,
+                                  clickable});
 }
 
 void describeDialog(HWND window, std::function<std::wstring()> description) {
-    subclass(window, Description{{}, std::move(description), ROLE_SYSTEM_DIALOG, false});
+    subclass(window, Description{{}, {}, std::move(description), ROLE_SYSTEM_DIALOG, false});
 }
 
 }  // namespace platform::win32

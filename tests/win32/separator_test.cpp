@@ -114,6 +114,17 @@ TEST_F(UserSeparator, ShowsInTheTimeTextOfAProgramStartedAfterIt) {
     EXPECT_EQ(timeTextOfANewProcess(), "09:07:03");
 }
 
+// The separator is the format's, where hour and minute and minute and second have the same one
+// between them; else ":". A separator setting of its own is no part of it.
+TEST_F(UserSeparator, IsTheFormatsWhereHourMinuteAndSecondHaveTheSameOne) {
+    set(L"HH.mm-ss", L".");
+    EXPECT_EQ(timeTextOfANewProcess(), "09:07:03");
+    set(L"H'\x6642'mm'\x5206'ss'\x79d2'", L"\x6642");
+    EXPECT_EQ(timeTextOfANewProcess(), "09:07:03");
+    set(L"tt h'h'mm'h'ss", L"h");
+    EXPECT_EQ(timeTextOfANewProcess(), "09h07h03");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
