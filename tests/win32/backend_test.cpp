@@ -607,6 +607,45 @@ TEST_F(Win32Test, ATickWhoseTwoTimersBothCameDueComesOnce) {
     EXPECT_GE(tickTimes[1] - tickTimes[0], std::chrono::milliseconds(20));
 }
 
+// The error box, as the user meets it: read and closed from its own modal loop once the timer
+// behind it would have ticked a few times.
+struct ShownBox {
+    std::wstring title;
+    std::wstring text;
+    int waits = 0;
+};
+ShownBox shownBox;
+
+void CALLBACK readAndCloseTheBox(HWND, UINT, UINT_PTR, DWORD) {
+    if (++shownBox.waits < 5) return;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM) {
+            wchar_t kind[16] = {};
+            GetClassNameW(hwnd, kind, 16);
+            if (std::wstring_view(kind) != L"#32770") return TRUE;
+            shownBox.title = windowText(hwnd);
+            shownBox.text = windowText(GetDlgItem(hwnd, 0xFFFF));  // the message's static
+            PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+            return FALSE;
+        },
+        0);
+}
+
+TEST_F(Win32Test, TheErrorBoxHasTheProgramsTitleAndNoTickComesUnderIt) {
+    tickTimes.clear();
+    shownBox = {};
+    show(timerWindow);
+    const UINT_PTR reader = SetTimer(nullptr, 0, 100, readAndCloseTheBox);
+    ASSERT_NE(reader, 0u);
+    backend_->reportError("Run-time error 0x80070005");
+    KillTimer(nullptr, reader);
+    EXPECT_EQ(shownBox.title, L"Clock");
+    EXPECT_EQ(shownBox.text, L"Run-time error 0x80070005");
+    EXPECT_GE(shownBox.waits, 5);
+    EXPECT_TRUE(tickTimes.empty());  // half a second of a 100 ms timer
+}
+
 TEST_F(Win32Test, EndRunDestroysEveryWindowAndQuitsWithItsStatus) {
     const HWND clock = show(clockwindow::form1()).hwnd();
     const HWND about = show(about::form2()).hwnd();
