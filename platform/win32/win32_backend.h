@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <any>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>

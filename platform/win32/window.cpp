@@ -1,15 +1,9 @@
 // Top-level windows built from the definitions: building, layout, timers and messages.
-#include <algorithm>
-#include <chrono>
-#include <climits>
 #include <exception>
 #include <optional>
-#include <span>
 #include <string>
-#include <variant>
 
 #include "platform/accessibility.h"
-#include "platform/contrast.h"
 #include "platform/win32/accessible.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/fonts.h"
