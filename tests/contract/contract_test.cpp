@@ -118,6 +118,7 @@ void closeThenUse(Window& window) {
 }
 void closeThenClickAgain(Window& window) {
     seen.clicks.push_back("closing");
+    if (seen.clicks.size() > 1) return;  // reached again: no endless round of it
     driver->close(**current);
     // Events that were on their way when the window closed.
     window.deliver("Note", Event::Click);
