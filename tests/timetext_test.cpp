@@ -96,6 +96,38 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"%H", ""}, FormatCase{"", ""}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+struct WindowsFormatCase {
+    const char* format;
+    const char* written;
+    const char* separator;
+    friend void PrintTo(const WindowsFormatCase& c, std::ostream* out) { *out << c.format; }
+};
+
+class WindowsTimeFormat : public testing::TestWithParam<WindowsFormatCase> {};
+
+TEST_P(WindowsTimeFormat, HasTheSeparatorOfTheSameFormatWrittenForStrftime) {
+    const std::string written = timetext::strftimeOfWindowsFormat(GetParam().format);
+    EXPECT_EQ(written, GetParam().written);
+    EXPECT_EQ(timetext::separatorOfTimeFormat(written, ""), GetParam().separator);
+}
+
+// Windows' own time formats, a user's own, and quoting.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsTimeFormat,
+    testing::Values(
+        WindowsFormatCase{"HH:mm:ss", "%H:%M:%S", ":"},
+        WindowsFormatCase{"h:mm:ss tt", "%I:%M:%S %p", ":"},
+        WindowsFormatCase{"H.mm.ss", "%H.%M.%S", "."},
+        WindowsFormatCase{"tt h:mm:ss", "%p %I:%M:%S", ":"},
+        // Hour and minute apart from minute and second: none.
+        WindowsFormatCase{"HH.mm:ss", "%H.%M:%S", ""},
+        WindowsFormatCase{"H'æ'mm'å'ss'ç§'", "%Hæ%Må%Sç§", ""},
+        // Quoted letters are literals, two quotes one quote, and a percent sign stays one.
+        WindowsFormatCase{"H'h'mm", "%Hh%M", "h"}, WindowsFormatCase{"HH''mm''ss", "%H'%M'%S", "'"},
+        WindowsFormatCase{"HH%mm%ss", "%H%%%M%%%S", "%"}, WindowsFormatCase{"HHmmss", "%H%M%S", ""},
+        WindowsFormatCase{"", "", ""}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST(SeparatorOfTimeFormat, WritesOutTheTwelveHourFormatOnceOnly) {
     EXPECT_EQ(timetext::separatorOfTimeFormat("%r", "%I.%M.%S %p"), ".");
     EXPECT_EQ(timetext::separatorOfTimeFormat("%r", "%p%I\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92"),
