@@ -202,14 +202,18 @@ TEST(FindHandler, FindsABindingByItsControlAndItsEvent) {
     static constexpr WindowDef definition{
         .name = "W", .caption = "W", .controls = controls, .bindings = bindings};
     const struct {
+        const char* what;
         std::string_view control;
         Event event;
         Handler found;
-    } cases[] = {{"Box", Event::Change, onBoxChange}, {"Box", Event::Click, onBoxClick},
-                 {"Box", Event::Tick, nullptr},       {"Other", Event::Click, onOtherClick},
-                 {"Other", Event::Change, nullptr},   {"Nothing", Event::Click, nullptr}};
+    } cases[] = {{"Box's change", "Box", Event::Change, onBoxChange},
+                 {"Box's click", "Box", Event::Click, onBoxClick},
+                 {"Box's tick", "Box", Event::Tick, nullptr},
+                 {"Other's click", "Other", Event::Click, onOtherClick},
+                 {"Other's change", "Other", Event::Change, nullptr},
+                 {"a control not there", "Nothing", Event::Click, nullptr}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.control) + " event " + std::to_string(int(c.event)));
+        SCOPED_TRACE(c.what);
         EXPECT_EQ(findHandler(definition, c.control, c.event), c.found);
     }
 }

@@ -11,6 +11,16 @@
 
 #include "double/fake_platform.h"
 
+namespace timetext {
+
+// As a failed check shows a moment.
+void PrintTo(const Moment& m, std::ostream* out) {
+    *out << m.year << '-' << m.month << '-' << m.day << ' ' << m.hour << ':' << m.minute << ':'
+         << m.second;
+}
+
+}  // namespace timetext
+
 namespace {
 
 using timetext::formatMoment;
