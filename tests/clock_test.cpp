@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -303,18 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Runs with the process in another time zone.
 class InTimeZone : public testing::Test {
   protected:
-    void use(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (saved_) {
-            setenv("TZ", saved_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
+    void use(const char* zone) { zone_.emplace(zone); }
 
     // One tick reading this instant, its probes reading the instant after.
     void tick(std::chrono::system_clock::time_point reading,
@@ -325,8 +312,7 @@ class InTimeZone : public testing::Test {
     }
     std::string shown() { return backend.window(clockwindow::kForm1)->text(clockwindow::kTimeBox); }
 
-    std::optional<std::string> saved_ =
-        std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+    std::optional<fake::TimeZone> zone_;
     fake::FakeBackend backend;
     ProgramState program;
     fake::ScriptedClock clock;

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <ostream>
 #include <string>
 
@@ -143,23 +140,7 @@ struct InstantCase {
 };
 
 class ToLocalMoment : public testing::TestWithParam<InstantCase> {
-  protected:
-    void SetUp() override {
-        if (const char* zone = std::getenv("TZ")) saved_ = zone;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (saved_) {
-            setenv("TZ", saved_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> saved_;
+    fake::TimeZone utc_{"UTC"};
 };
 
 TEST_P(ToLocalMoment, DropsTheFractionToTheSecondBefore) {
