@@ -47,7 +47,7 @@ ClockSource setClockSource(ClockSource source);
 // the plain one moves only at every timer interrupt (about 15.6 ms).
 std::chrono::system_clock::time_point systemNow();
 
-// Local wall-clock time of an instant, to the whole second (truncated).
+// Local wall-clock time of an instant, to the whole second at or before it.
 Moment toLocalMoment(std::chrono::system_clock::time_point instant);
 
 }  // namespace timetext

@@ -401,18 +401,19 @@ TEST_F(Contract, AMissingPictureOrIconFailsTheShow) {
     }
 }
 
-TEST_F(Contract, ATimerTicksFirstAfterItsIntervalThenAtIt) {
+TEST_F(Contract, ATimerTicksFirstAfterHalfItsIntervalThenAtIt) {
     constexpr int interval = 50;
     const double shown = driver->now();
     show(BoxWindow<noteClick, interval>::definition);
     driver->run(5000, [] { return seen.ticks.size() >= 6; });
     ASSERT_GE(seen.ticks.size(), 6u);
-    // Never early: the n-th tick no sooner than n intervals after the window came. Timers only
-    // come late, by how loaded the machine is, and a late tick may be followed closely by the
-    // next one, which keeps to the wall clock's multiples of the interval: the gap between two
-    // ticks tells nothing, the time since the start does.
+    // Never early: the first tick is the one nearest to an interval on, so the n-th comes no
+    // sooner than n - 1/2 intervals after the window came. Timers only come late, by how loaded
+    // the machine is, and a late tick may be followed closely by the next one, which keeps to the
+    // wall clock's multiples of the interval: the gap between two ticks tells nothing, the time
+    // since the start does.
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_GE(seen.ticks[i] - shown, static_cast<double>(i + 1) * interval * 0.8) << i;
+        EXPECT_GE(seen.ticks[i] - shown, (static_cast<double>(i) + 0.5) * interval * 0.8) << i;
     }
 }
 

@@ -168,4 +168,18 @@ class ScriptedClock {
     std::vector<std::string>* log_;
 };
 
+#ifndef _WIN32
+// The process in another time zone, named as in the tz database, for as long as this lives.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone);
+    ~TimeZone();
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+#endif
+
 }  // namespace fake

@@ -129,9 +129,9 @@ TEST_F(Widgets, ClockWindowIsBuiltFromItsDefinition) {
     const auto* timer = form->findChild<QTimer*>(q(clockwindow::kTimer));
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
-    // One shot, armed for the tenth 10:20:16.600 and the margin past it, in whole ms rounded up.
+    // One shot, armed for the tenth 10:20:16.500 and the margin past it, in whole ms rounded up.
     EXPECT_TRUE(timer->isSingleShot());
-    EXPECT_EQ(timer->interval(), 164);
+    EXPECT_EQ(timer->interval(), 64);
     EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
 }
 
