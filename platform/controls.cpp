@@ -21,7 +21,10 @@ void TextBox::getText(std::string& text) const {
 
 void Label::setCaption(std::string_view caption) {
     check(ready("setCaption", caption), name(), "Label");
-    check(writeCaption(caption), name(), "Label");
+    // Nothing to repaint or fit again, and nothing for assistive technology to announce.
+    std::string shown;
+    if (readCaption(shown).failed() || shown != caption)
+        check(writeCaption(caption), name(), "Label");
 }
 
 Window::Window(const WindowDef& definition) : definition_(definition) {
@@ -54,7 +57,7 @@ bool Window::handles(std::string_view control, Event event) const {
 }
 
 void Window::deliver(std::string_view control, Event event) {
-    if (takesEvents()) dispatch(findHandler(definition_, control, event), *this);
+    if (!closing_) dispatch(findHandler(definition_, control, event), *this);
 }
 
 void Form::show() {

@@ -67,7 +67,8 @@ std::chrono::nanoseconds untilTick(TickSchedule::WallTime now, std::chrono::mill
                                    std::chrono::nanoseconds least) {
     using std::chrono::nanoseconds;
     const nanoseconds period = interval;
-    // The multiple at or before the earliest time allowed (floor, before 1970 as well).
+    // The multiple at or before the earliest time allowed, before 1970 too, where % alone
+    // would round toward zero.
     const nanoseconds earliest = now.time_since_epoch() + least;
     nanoseconds boundary = earliest - (earliest % period + period) % period;
     if (boundary + kTickMargin < earliest) boundary += period;
@@ -76,14 +77,14 @@ std::chrono::nanoseconds untilTick(TickSchedule::WallTime now, std::chrono::mill
 
 std::chrono::nanoseconds TickSchedule::first(WallTime now) {
     last_ = now;
-    return untilTick(now, interval_, interval_);
+    return untilTick(now, interval_, std::chrono::nanoseconds(interval_) / 2);
 }
 
 std::chrono::nanoseconds TickSchedule::next(WallTime now) {
     const bool heldStill = last_ == now;
     last_ = now;
     if (heldStill) return interval_;
-    return untilTick(now, interval_, interval_ / 5);
+    return untilTick(now, interval_, std::chrono::nanoseconds(interval_) / 5);
 }
 
 int renderingScale(double devicePixelsPerLogical) {

@@ -63,13 +63,15 @@ constexpr bool timerRuns(int intervalMs) {
 // A timer's ticks fall on the wall clock's multiples of its interval (for 100 ms, its tenths), a
 // margin past each, so that a tick never reads the clock just before the boundary it was meant
 // for. Each wait is worked out afresh from the clock, so a step or a resume is caught at the next
-// tick. The first tick comes at the first such time at least one interval after the timer
-// starts; later ones at the first at least a fifth of an interval ahead, so that a late tick is
-// not followed by one at once. A wall clock that has not moved since the last tick (held still,
+// tick. The first tick comes at the first such time at least half an interval after the timer
+// starts, the one nearest to one interval after it: on average when a plain timer's would.
+// Later ones come at the first at least a fifth of an interval ahead, so that a late tick is not
+// followed by one at once. A wall clock that has not moved since the last tick (held still,
 // as a test may hold it) gets plain intervals: never a wait of nothing, never a busy loop. Every
-// wait lies between a fifth of an interval and two intervals. Backends round a wait up, never
-// down, to what their timers can do. The margin is twice what the wall clock can drift from the
-// timers' own clock over one wait: a clock being corrected runs at most 0.05 % fast or slow.
+// wait lies between a fifth of an interval and one and a half. Backends round a wait up, never
+// down, to what their timers can do. The margin is more than the wall clock can drift from the
+// timers' own clock over a 100 ms timer's longest wait: a clock being corrected runs at most
+// 0.05 % fast or slow, 75 us in 150 ms.
 inline constexpr std::chrono::microseconds kTickMargin{100};
 
 class TickSchedule {

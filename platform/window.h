@@ -56,10 +56,14 @@ class TextBox : public Control {
 
 class Label : public Control {
   public:
+    // The same caption again leaves the label as it is.
     void setCaption(std::string_view caption);
 
   protected:
     using Control::Control;
+    // The toolkit's own read and write of what the label shows; a write tells assistive
+    // technology of the new caption.
+    virtual Status readCaption(std::string& caption) const = 0;
     virtual Status writeCaption(std::string_view caption) = 0;
 };
 
@@ -83,8 +87,10 @@ class Window {
 
     // Whether the window binds a handler to this event of a control or menu item.
     bool handles(std::string_view control, Event event) const;
-    // Runs that handler, if any, as the event loop does.
+    // Runs that handler, if any, as the event loop does; nothing once the window is closing.
     void deliver(std::string_view control, Event event);
+    // Closed, or on its way out: its events reach no handler, even those already on their way.
+    bool closing() const { return closing_; }
 
   protected:
     explicit Window(const WindowDef& definition);
@@ -99,14 +105,15 @@ class Window {
         }
         return added;
     }
-    // Whether events still reach handlers; a window on its way out may say no.
-    virtual bool takesEvents() const { return true; }
+    // Called by the backend as the window starts to close, for good.
+    void beginClosing() { closing_ = true; }
 
   private:
     const WindowDef& definition_;
     std::map<std::string, std::unique_ptr<TextBox>, std::less<>> textBoxes_;
     std::map<std::string, std::unique_ptr<Label>, std::less<>> labels_;
     std::any fields_;
+    bool closing_ = false;
 };
 
 // A window object: outlives its on-screen window, which show() builds when it is not built.

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -168,21 +166,21 @@ TEST_F(ClockWindow, MidnightChangesDateAndTimeInTheSameTickThenEnds) {
 }
 
 // Where Timer1's ticks fall on the wall clock the layer schedules them by, from the window's
-// creation at 10:20:16.437: the first at the first tenth at least 100 ms on, then on every tenth.
+// creation at 10:20:16.437: the first at the tenth nearest to 100 ms on, then on every tenth.
 TEST_F(ClockWindow, TimerTicksFallJustPastTheWallClocksTenths) {
     using namespace std::chrono_literals;
     start();
     const auto created = backend.wallClock;
-    ASSERT_EQ(backend.armedWait(clockwindow::kForm1), 163ms + platform::kTickMargin);
+    ASSERT_EQ(backend.armedWait(clockwindow::kForm1), 63ms + platform::kTickMargin);
     backend.recording = false;
     for (int i = 0; i < 12; ++i) {
-        clock.push(2026, 12, 18, 10, 20, 16 + (i + 6) / 10, (i + 6) % 10 * 100 + 1);
+        clock.push(2026, 12, 18, 10, 20, 16 + (i + 5) / 10, (i + 5) % 10 * 100 + 1);
         // However late a tick comes, the next one is on the tenth after it.
         backend.tick(clockwindow::kForm1, clockwindow::kTimer, i % 3 == 0 ? 7ms : 300us);
     }
     ASSERT_EQ(backend.tickTimes.size(), 12u);
     for (std::size_t i = 0; i < backend.tickTimes.size(); ++i) {
-        const auto due = created - 437ms + 600ms + platform::kTickMargin + i * 100ms;
+        const auto due = created - 437ms + 500ms + platform::kTickMargin + i * 100ms;
         EXPECT_EQ(backend.tickTimes[i], due + (i % 3 == 0 ? 7ms : 300us)) << "tick " << i;
     }
     EXPECT_EQ(backend.exitStatus, std::nullopt);
@@ -191,10 +189,10 @@ TEST_F(ClockWindow, TimerTicksFallJustPastTheWallClocksTenths) {
 TEST_F(ClockWindow, TimerTicksFindTheTenthsAgainAfterAClockStep) {
     using namespace std::chrono_literals;
     start();
-    clock.push(2026, 12, 18, 10, 20, 16, 600);
+    clock.push(2026, 12, 18, 10, 20, 16, 500);
     backend.tick(clockwindow::kForm1);
     // Resumed from sleep: the wall clock moved on 3 min and a bit while the timer waited.
-    backend.wallClock += 180'157'300us;
+    backend.wallClock += 180'257'300us;
     clock.push(2026, 12, 18, 10, 23, 16, 857);
     backend.tick(clockwindow::kForm1);
     ASSERT_EQ(backend.tickTimes.back(),
@@ -209,7 +207,7 @@ TEST_F(ClockWindow, TimerTicksComeEveryIntervalWhileTheWallClockIsHeld) {
     using namespace std::chrono_literals;
     backend.wallClockRuns = false;
     start();
-    EXPECT_EQ(backend.armedWait(clockwindow::kForm1), 163ms + platform::kTickMargin);
+    EXPECT_EQ(backend.armedWait(clockwindow::kForm1), 63ms + platform::kTickMargin);
     for (int i = 0; i < 3; ++i) {
         clock.push(2026, 12, 18, 10, 20, 16, 437);
         backend.tick(clockwindow::kForm1);
@@ -303,18 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Runs with the process in another time zone.
 class InTimeZone : public testing::Test {
   protected:
-    void use(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (saved_) {
-            setenv("TZ", saved_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
+    void use(const char* zone) { zone_.emplace(zone); }
 
     // One tick reading this instant, its probes reading the instant after.
     void tick(std::chrono::system_clock::time_point reading,
@@ -325,8 +312,7 @@ class InTimeZone : public testing::Test {
     }
     std::string shown() { return backend.window(clockwindow::kForm1)->text(clockwindow::kTimeBox); }
 
-    std::optional<std::string> saved_ =
-        std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+    std::optional<fake::TimeZone> zone_;
     fake::FakeBackend backend;
     ProgramState program;
     fake::ScriptedClock clock;

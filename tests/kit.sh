@@ -73,11 +73,14 @@ scratch_dir() {  # variable, name: a new folder, removed at the end, its path in
 kit_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Starts Xvfb (1280x800x24 at 96 dpi, and the options given) on a display it picks itself
 # (-displayfd: two runs of xvfb-run -a can pick the same one), exports DISPLAY, and ends it when
-# the script ends. Fails, saying why, if it did not start. Sets xvfb_pid.
+# the script ends. Fails, saying why, if it did not start. Sets xvfb_pid. -noreset: when its
+# last client leaves, a server resets and refuses the next ones meanwhile; the accessibility
+# bus's launcher can be that client, and under load the window manager and the bus's registry
+# met the reset.
 start_xvfb() {  # [Xvfb options...]
     local dir
     scratch_dir dir xvfb
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp "$@" 3>"$dir/display" \
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp -noreset "$@" 3>"$dir/display" \
         2>"$dir/log" &
     xvfb_pid=$!
     at_exit "kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null"
@@ -110,9 +113,8 @@ shown_text() { a11y text "$1" "$2" 2>/dev/null; }  # title, name
 # --- libfaketime and the held clock
 libfaketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n 1)
 # A program started through held_start reads its wall clock from FILE: the moment it holds,
-# standing still however long anything takes, until held_step holds it at another or
-# held_release lets it run on. Only the wall clock is faked, and file times stay real, so that
-# caches keep working.
+# standing still however long anything takes, until held_step holds it at another. Only the
+# wall clock is faked, and file times stay real, so that caches keep working.
 faked_env() {  # file: the environment (as env's arguments) of a program whose clock FILE holds
     echo "LD_PRELOAD=$libfaketime FAKETIME_TIMESTAMP_FILE=$1 FAKETIME_NO_CACHE=1" \
         "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1"
@@ -132,27 +134,12 @@ held_start() {  # file, moment, command...
 held_step() {  # file, moment
     date -d "@$2" '+%F %T.%N' >"$1.new" && mv "$1.new" "$1"
     echo "$2" >"$1.moment"
-    rm -f "$1.offset"
 }
 # The first shown X window of a process with that title, waited for at most that long (60 s):
 # a held clock waits for it too, so a slow start costs only time. Prints nothing if none came.
 shown_window() {  # pid, title[, seconds]
     timeout "${3:-60}" xdotool search --sync --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null |
         head -n 1
-}
-# From now on the held clock runs on from the moment it holds, at the real clock's pace.
-held_release() {  # file
-    local file=$1 offset
-    offset=$(awk -v now="$(date +%s.%N)" -v moment="$(cat "$file.moment")" \
-        'BEGIN { printf "%+.6f", moment - now }')
-    echo "$offset" >"$file.offset"
-    echo "$offset" >"$file.new" && mv "$file.new" "$file"
-}
-# The held clock's time now, in seconds since the epoch, to the millisecond.
-held_now() {  # file
-    awk -v now="$(date +%s.%N)" -v offset="$(cat "$1.offset" 2>/dev/null || echo x)" \
-        -v moment="$(cat "$1.moment")" \
-        'BEGIN { if (offset == "x") printf "%.3f", moment; else printf "%.3f", now + offset }'
 }
 # The first quarter-minute mark after a moment, in seconds since the epoch.
 next_mark() { echo $((($1 / 15 + 1) * 15)); }
@@ -191,29 +178,22 @@ check_stop_at_mark() {  # what, pid, file, mark, shown command...
         # The second before the mark, then, set back, the one before that.
         held_step "$file" "$((mark - before)).9"
         seen=$(kit_shown_or_ended "$pid" "$(date -d "@$((mark - before))" +%T)" "$@")
-        [ "$seen" = ended ] && { wait "$pid"; seen="ended with status $?"; }
+        [ "$seen" = ended ] && { wait "$pid"; end_status=$?; seen="ended with status $end_status"; }
         if [ "$before" = 1 ]; then
             check "$what: held at $(date -d "@$((mark - 1))" +%T).9, it shows that second" shown "$seen"
         else
             check "$what: and runs on: set back a second, it shows $(date -d "@$((mark - 2))" +%T)" \
                 shown "$seen"
         fi
-        [ "$seen" = shown ] || return
+        if [ "$seen" != shown ]; then
+            [[ "$seen" == ended* ]] || { kill "$pid" 2>/dev/null; wait "$pid"; end_status=running; }
+            return
+        fi
     done
     held_step "$file" "$mark"
     wait_end "$pid" 60
-    check "$what: held at its mark $(date -d "@$mark" +%T), it ends by itself with status 0" 0 \
+    check "$what: ends at its mark, held at $(date -d "@$mark" +%T), by itself with status 0" 0 \
         "$end_status"
-}
-
-# Checks that a run ended by itself at the mark, in that mark's own second of its clock: the
-# second it ended in is the mark's, of the same minute.
-check_end_at_mark() {  # what, mark, status, held clock's time at the end
-    local what=$1 mark=$2 status=$3 ended=$4
-    check "$what: ends with status 0" 0 "$status"
-    check "$what: ends at its mark, in that second of its clock ($(awk -v e="$ended" -v m="$mark" \
-        'BEGIN { printf "%+.3f", e - m }') s from the mark)" "$(date -d "@$mark" +%T)" \
-        "$(date -d "@${ended%.*}" +%T)"
 }
 
 # --- Wine

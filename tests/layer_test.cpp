@@ -180,6 +180,44 @@ TEST(Bindings, AreCheckedAgainstTheirWindowAtCompileTime) {
     EXPECT_FALSE(valid("Nothing", Event::Click));
 }
 
+// Bodies of their own, so that no linker folds them into one address.
+void onBoxChange(Window&) {
+    step("box changed");
+}
+void onBoxClick(Window&) {
+    step("box clicked");
+}
+void onOtherClick(Window&) {
+    step("other clicked");
+}
+
+// No kind of control has two events yet, so no window is built from this; the look-up must tell
+// one control's events apart all the same.
+TEST(FindHandler, FindsABindingByItsControlAndItsEvent) {
+    static constexpr ControlDef controls[] = {{.name = "Box", .kind = ControlKind::TextBox},
+                                              {.name = "Other", .kind = ControlKind::Label}};
+    static constexpr Binding bindings[] = {{"Box", Event::Change, onBoxChange},
+                                           {"Box", Event::Click, onBoxClick},
+                                           {"Other", Event::Click, onOtherClick}};
+    static constexpr WindowDef definition{
+        .name = "W", .caption = "W", .controls = controls, .bindings = bindings};
+    const struct {
+        const char* what;
+        std::string_view control;
+        Event event;
+        Handler found;
+    } cases[] = {{"Box's change", "Box", Event::Change, onBoxChange},
+                 {"Box's click", "Box", Event::Click, onBoxClick},
+                 {"Box's tick", "Box", Event::Tick, nullptr},
+                 {"Other's click", "Other", Event::Click, onOtherClick},
+                 {"Other's change", "Other", Event::Change, nullptr},
+                 {"a control not there", "Nothing", Event::Click, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(findHandler(definition, c.control, c.event), c.found);
+    }
+}
+
 struct Scheme {
     platform::Rgb text;
     platform::Rgb background;

@@ -149,49 +149,80 @@ TickSchedule::WallTime wallAt(nanoseconds sinceEpoch) {
 }
 constexpr nanoseconds kSomeSecond = 1'797'581'016s;  // 2026-12-18 08:03:36 UTC
 
+// kSomeSecond is a multiple of 7 ms as well as of 1, 4, 100 and 1000 ms: each interval's ticks
+// fall at kSomeSecond plus a multiple of it, plus the margin (0.1 ms).
 struct TickCase {
     const char* what;
-    nanoseconds now;  // past kSomeSecond
     milliseconds interval;
-    nanoseconds least;
+    nanoseconds now;  // past kSomeSecond
     nanoseconds wait;
     friend void PrintTo(const TickCase& c, std::ostream* out) { *out << c.what; }
 };
 
-class UntilTick : public testing::TestWithParam<TickCase> {};
+class FirstTick : public testing::TestWithParam<TickCase> {};
 
-TEST_P(UntilTick, WaitsForTheFirstBoundaryPlusTheMarginFarEnoughAhead) {
+TEST_P(FirstTick, ComesAtTheTickNearestToOneIntervalOn) {
     const TickCase& c = GetParam();
-    EXPECT_EQ(untilTick(wallAt(kSomeSecond + c.now), c.interval, c.least).count(), c.wait.count());
+    TickSchedule schedule(c.interval);
+    EXPECT_EQ(schedule.first(wallAt(kSomeSecond + c.now)).count(), c.wait.count());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, UntilTick,
+    Table, FirstTick,
     testing::Values(
-        // The first tick: at least one interval ahead.
-        TickCase{"first, created on a tenth", 0ms, 100ms, 100ms, 100ms + kTickMargin},
-        TickCase{"first, created at the margin past one", kTickMargin, 100ms, 100ms, 100ms},
-        TickCase{"first, created just past that", kTickMargin + 1ns, 100ms, 100ms, 200ms - 1ns},
-        TickCase{"first, created between tenths", 437ms, 100ms, 100ms, 163ms + kTickMargin},
-        TickCase{"first, created just before a second", 999'500us, 100ms, 100ms,
-                 100ms + 500us + kTickMargin},
-        // Later ticks: at least a fifth of an interval ahead.
-        TickCase{"after a tick on time", 300ms + kTickMargin + 300us, 100ms, 20ms, 99'700us},
-        TickCase{"after a tick 80 ms late", 300ms + kTickMargin + 80ms, 100ms, 20ms, 20ms},
-        TickCase{"after a tick later than that", 300ms + kTickMargin + 80ms + 1ns, 100ms, 20ms,
-                 120ms - 1ns},
-        TickCase{"after a step back to just before a tenth", 899'990us, 100ms, 20ms,
-                 100ms + 10us + kTickMargin},
-        // Before 1970 the boundaries are still the wall clock's tenths.
-        TickCase{"before 1970", -kSomeSecond - 950ms, 100ms, 20ms, 50ms + kTickMargin},
-        // Another interval has its own boundaries: a second's ticks fall on whole seconds.
-        TickCase{"a one-second timer", 250ms, 1000ms, 200ms, 750ms + kTickMargin}),
+        TickCase{"created on a tenth", 100ms, 0ms, 100'100us},
+        TickCase{"created at the margin past one", 100ms, 100us, 100ms},
+        TickCase{"created between tenths", 100ms, 437ms, 63'100us},
+        // Half an interval either way: the tick 50 ms on is taken, one just past that is not.
+        TickCase{"created half a tenth before a tick", 100ms, 450'100us, 50ms},
+        TickCase{"created just later than that", 100ms, 450'100us + 1ns, 150ms - 1ns},
+        TickCase{"created just before a second", 100ms, 999'500us, 100'600us},
+        TickCase{"a 1 ms timer", 1ms, 700us, 1'400us},
+        TickCase{"a 7 ms timer, half an interval ahead", 7ms, 3'600us, 3'500us},
+        TickCase{"a 7 ms timer, just under half", 7ms, 3'700us, 10'400us},
+        TickCase{"a one-second timer", 1000ms, 250ms, 750'100us},
+        TickCase{"a one-second timer past half a second", 1000ms, 600ms, 1'400'100us},
+        // Before 1970 the ticks are still the tenths: created at -0.14995 s, the tick nearest
+        // to one interval on is the one on the last tenth before 1970, at -0.0999 s.
+        TickCase{"before 1970", 100ms, -kSomeSecond - 149'950us, 50'050us}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+class NextTick : public testing::TestWithParam<TickCase> {};
+
+TEST_P(NextTick, ComesAtTheFirstTickAtLeastAFifthOfAnIntervalAhead) {
+    const TickCase& c = GetParam();
+    TickSchedule schedule(c.interval);
+    const TickSchedule::WallTime now = wallAt(kSomeSecond + c.now);
+    schedule.first(now - 10s);
+    EXPECT_EQ(schedule.next(now).count(), c.wait.count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NextTick,
+    testing::Values(
+        // A fifth of 1 ms is 0.2 ms: the tick 0.15 ms ahead is passed over, 0.2 ms is not.
+        TickCase{"1 ms, a tick 0.15 ms ahead", 1ms, 950us, 1'150us},
+        TickCase{"1 ms, a tick a fifth ahead", 1ms, 900us, 200us},
+        // A fifth of 4 ms is 0.8 ms; read on its tick's time, the next is a whole interval on.
+        TickCase{"4 ms, read on its tick's time", 4ms, 100us, 4ms},
+        TickCase{"4 ms, a tick 0.5 ms ahead", 4ms, 3'600us, 4'500us},
+        // A fifth of 7 ms is 1.4 ms.
+        TickCase{"7 ms, a tick 1.2 ms ahead", 7ms, 5'900us, 8'200us},
+        TickCase{"7 ms, a tick a fifth ahead", 7ms, 5'700us, 1'400us},
+        TickCase{"100 ms, after a tick on time", 100ms, 300'400us, 99'700us},
+        TickCase{"100 ms, after a tick 80 ms late", 100ms, 380'100us, 20ms},
+        TickCase{"100 ms, after a tick later than that", 100ms, 380'100us + 1ns, 120ms - 1ns},
+        TickCase{"100 ms, after a step back to just before a tenth", 100ms, 899'990us, 100'110us},
+        TickCase{"1000 ms, a tick a fifth ahead", 1000ms, 800'100us, 200ms},
+        TickCase{"1000 ms, a tick just under that", 1000ms, 800'200us, 1'199'900us},
+        // Before 1970: read at -0.11995 s, the tick at -0.0999 s is still a fifth ahead.
+        TickCase{"before 1970", 100ms, -kSomeSecond - 119'950us, 20'050us}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(TickSchedule, AWallClockHeldStillGetsPlainIntervals) {
     TickSchedule schedule(100ms);
     const TickSchedule::WallTime held = wallAt(kSomeSecond + 50ms);
-    EXPECT_EQ(schedule.first(held), 150ms + kTickMargin);
+    EXPECT_EQ(schedule.first(held), 50ms + kTickMargin);
     EXPECT_EQ(schedule.next(held), 100ms);
     EXPECT_EQ(schedule.next(held), 100ms);
     // Let go, the clock is followed again at once.
@@ -209,18 +240,19 @@ TEST(TickSchedule, FollowsAStepOfTheClockAtTheNextTick) {
     EXPECT_EQ(schedule.next(onTime - 2s), 99'800us);
 }
 
-TEST(TickSchedule, EveryWaitIsAFifthOfAnIntervalToTwoIntervals) {
-    // Every phase of a tenth, to the microsecond, for the first tick and for those after it.
-    for (const milliseconds interval : {100ms, 50ms, 1000ms}) {
+TEST(TickSchedule, EveryWaitIsAFifthOfAnIntervalToOneAndAHalf) {
+    // Every phase of an interval, to the microsecond, for the first tick and for those after it;
+    // the bounds multiplied out, so that no division can round them.
+    for (const milliseconds interval : {1ms, 4ms, 7ms, 50ms, 100ms, 1000ms}) {
         for (nanoseconds phase = 0ns; phase < interval; phase += 1us) {
             TickSchedule schedule(interval);
             const TickSchedule::WallTime now = wallAt(kSomeSecond + phase);
             const nanoseconds first = schedule.first(now);
             const nanoseconds next = schedule.next(now + 1ns);
-            ASSERT_GE(first, interval) << phase.count();
-            ASSERT_LE(first, 2 * interval) << phase.count();
-            ASSERT_GE(next, interval / 5) << phase.count();
-            ASSERT_LE(next, 2 * interval) << phase.count();
+            ASSERT_GE(2 * first, interval) << phase.count();
+            ASSERT_LT(2 * first, 3 * interval) << phase.count();
+            ASSERT_GE(5 * next, interval) << phase.count();
+            ASSERT_LT(5 * next, 6 * interval) << phase.count();
         }
     }
 }

@@ -2,7 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ostream>
+#include <string>
+
 #include "double/fake_platform.h"
+
+namespace timetext {
+
+// As a failed check shows a moment.
+void PrintTo(const Moment& m, std::ostream* out) {
+    *out << m.year << '-' << m.month << '-' << m.day << ' ' << m.hour << ':' << m.minute << ':'
+         << m.second;
+}
+
+}  // namespace timetext
 
 namespace {
 
@@ -96,6 +110,38 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"%H", ""}, FormatCase{"", ""}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+struct WindowsFormatCase {
+    const char* format;
+    const char* written;
+    const char* separator;
+    friend void PrintTo(const WindowsFormatCase& c, std::ostream* out) { *out << c.format; }
+};
+
+class WindowsTimeFormat : public testing::TestWithParam<WindowsFormatCase> {};
+
+TEST_P(WindowsTimeFormat, HasTheSeparatorOfTheSameFormatWrittenForStrftime) {
+    const std::string written = timetext::strftimeOfWindowsFormat(GetParam().format);
+    EXPECT_EQ(written, GetParam().written);
+    EXPECT_EQ(timetext::separatorOfTimeFormat(written, ""), GetParam().separator);
+}
+
+// Windows' own time formats, a user's own, and quoting.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsTimeFormat,
+    testing::Values(
+        WindowsFormatCase{"HH:mm:ss", "%H:%M:%S", ":"},
+        WindowsFormatCase{"h:mm:ss tt", "%I:%M:%S %p", ":"},
+        WindowsFormatCase{"H.mm.ss", "%H.%M.%S", "."},
+        WindowsFormatCase{"tt h:mm:ss", "%p %I:%M:%S", ":"},
+        // Hour and minute apart from minute and second: none.
+        WindowsFormatCase{"HH.mm:ss", "%H.%M:%S", ""},
+        WindowsFormatCase{"H'æ'mm'å'ss'ç§'", "%Hæ%Må%Sç§", ""},
+        // Quoted letters are literals, two quotes one quote, and a percent sign stays one.
+        WindowsFormatCase{"H'h'mm", "%Hh%M", "h"}, WindowsFormatCase{"HH''mm''ss", "%H'%M'%S", "'"},
+        WindowsFormatCase{"HH%mm%ss", "%H%%%M%%%S", "%"}, WindowsFormatCase{"HHmmss", "%H%M%S", ""},
+        WindowsFormatCase{"", "", ""}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST(SeparatorOfTimeFormat, WritesOutTheTwelveHourFormatOnceOnly) {
     EXPECT_EQ(timetext::separatorOfTimeFormat("%r", "%I.%M.%S %p"), ".");
     EXPECT_EQ(timetext::separatorOfTimeFormat("%r", "%p%I\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92"),
@@ -113,6 +159,40 @@ TEST(ReadNow, DropsTheFractionOfTheSecond) {
     EXPECT_EQ(timetext::readNow(), (Moment{2026, 12, 31, 23, 59, 59}));
     EXPECT_EQ(clock.reads, 2);
 }
+
+#ifndef _WIN32  // Windows has no local time before 1970: localtime_s refuses it
+
+// An instant's second is its floor, before 1970 too, where a plain cast would round toward 1970.
+struct InstantCase {
+    std::chrono::nanoseconds sinceEpoch;
+    Moment utc;
+    friend void PrintTo(const InstantCase& c, std::ostream* out) {
+        *out << c.sinceEpoch.count() << " ns";
+    }
+};
+
+class ToLocalMoment : public testing::TestWithParam<InstantCase> {
+    fake::TimeZone utc_{"UTC"};
+};
+
+TEST_P(ToLocalMoment, DropsTheFractionToTheSecondBefore) {
+    const auto instant = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(GetParam().sinceEpoch));
+    EXPECT_EQ(timetext::toLocalMoment(instant), GetParam().utc);
+}
+
+using namespace std::chrono_literals;
+
+INSTANTIATE_TEST_SUITE_P(AroundNineteenSeventy, ToLocalMoment,
+                         testing::Values(InstantCase{-50ms, {1969, 12, 31, 23, 59, 59}},
+                                         InstantCase{-1s, {1969, 12, 31, 23, 59, 59}},
+                                         InstantCase{-1s - 1us, {1969, 12, 31, 23, 59, 58}},
+                                         InstantCase{-86'400s - 950ms, {1969, 12, 30, 23, 59, 59}},
+                                         InstantCase{0s, {1970, 1, 1, 0, 0, 0}},
+                                         InstantCase{950ms, {1970, 1, 1, 0, 0, 0}}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+#endif
 
 TEST(ReadNow, ReadsTheSystemClockWithoutAScript) {
     using std::chrono::system_clock;

@@ -91,17 +91,48 @@ std::string separatorOfTimeFormat(std::string_view format, std::string_view twel
     return sameAgain ? separator : "";
 }
 
+std::string strftimeOfWindowsFormat(std::string_view format) {
+    std::string written;
+    bool quoted = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c == '\'') {
+            // Two quotes stand for one, inside quotes or out.
+            if (i + 1 < format.size() && format[i + 1] == '\'') {
+                written += '\'';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+            continue;
+        }
+        const std::string_view conversions = "hHmst";
+        const std::size_t kind = quoted ? npos : conversions.find(c);
+        if (kind == npos) {
+            written += c == '%' ? std::string("%%") : std::string(1, c);
+            continue;
+        }
+        // h and hh, H and HH, and so on: one conversion however many letters.
+        while (i + 1 < format.size() && format[i + 1] == c) ++i;
+        written += std::string_view("%I%H%M%S%p").substr(kind * 2, 2);
+    }
+    return written;
+}
+
 #ifdef _WIN32
 
 namespace {
 std::string readSeparator() {
-    wchar_t buffer[8] = {};
-    const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIME, buffer, 8);
+    wchar_t buffer[96] = {};  // LOCALE_STIMEFORMAT's longest is 80
+    const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIMEFORMAT, buffer, 96);
     if (length <= 1) return ":";
-    char utf8[32] = {};
+    char utf8[384] = {};
     const int bytes =
         WideCharToMultiByte(CP_UTF8, 0, buffer, length - 1, utf8, sizeof utf8, nullptr, nullptr);
-    return bytes > 0 ? std::string(utf8, static_cast<std::size_t>(bytes)) : std::string(":");
+    if (bytes <= 0) return ":";
+    const std::string separator = separatorOfTimeFormat(
+        strftimeOfWindowsFormat(std::string_view(utf8, static_cast<std::size_t>(bytes))), "");
+    return separator.empty() ? ":" : separator;
 }
 }  // namespace
 

@@ -57,7 +57,8 @@ std::chrono::system_clock::time_point systemNow() {
 }
 
 Moment toLocalMoment(std::chrono::system_clock::time_point instant) {
-    // floor, not a plain cast: 9:07:03.95 is still 9:07:03, before 1970 too.
+    // floor, not a plain cast: 9:07:03.95 is still 9:07:03, and before 1970 -0.05 s is still
+    // 23:59:59 UTC of the last day of 1969 (Windows has no local time before 1970 at all).
     const auto seconds = std::chrono::floor<std::chrono::seconds>(instant);
     const std::time_t t = std::chrono::system_clock::to_time_t(seconds);
     std::tm local{};

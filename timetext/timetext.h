@@ -28,6 +28,10 @@ const std::string& localeTimeSeparator();
 std::string separatorOfTimeFormat(std::string_view format,
                                   std::string_view twelveHourFormat = "%I:%M:%S %p");
 
+// A time format of Windows' regional settings (LOCALE_STIMEFORMAT: "HH.mm.ss", "h:mm:ss tt",
+// "H'h'mm") as strftime writes it, for separatorOfTimeFormat: quoted text is literal.
+std::string strftimeOfWindowsFormat(std::string_view format);
+
 #ifndef _WIN32
 // The time separator of a locale by name ("" for the user's settings); ":" where the locale is
 // missing or has none that our UTF-8 texts can show.
@@ -43,7 +47,7 @@ ClockSource setClockSource(ClockSource source);
 // the plain one moves only at every timer interrupt (about 15.6 ms).
 std::chrono::system_clock::time_point systemNow();
 
-// Local wall-clock time of an instant, to the whole second (truncated).
+// Local wall-clock time of an instant, to the whole second at or before it.
 Moment toLocalMoment(std::chrono::system_clock::time_point instant);
 
 }  // namespace timetext

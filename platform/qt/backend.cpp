@@ -74,12 +74,14 @@ std::unique_ptr<Form> QtBackend::createForm(const WindowDef& definition) {
     return std::make_unique<QtForm>(definition);
 }
 
-void QtBackend::reportError(const std::string& message) {
+void QtBackend::stopTimers() {
     for (const QPointer<QtWindow>& window : windows_) {
         if (window) window->stopTimers();
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Clock"), toQString(message),
-                    QMessageBox::Ok);
+}
+
+void QtBackend::showError(std::string_view title, const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, toQString(title), toQString(message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("runtimeError"));
     box.exec();
 }

@@ -51,12 +51,16 @@ Status QtLabel::ready(std::string_view, std::string_view) const {
     return label_ && !window_.closed() ? kOk : kDisconnected;
 }
 
+Status QtLabel::readCaption(std::string& caption) const {
+    caption = label_->text().toStdString();
+    return kOk;
+}
+
 Status QtLabel::writeCaption(std::string_view caption) {
     const QString previous = label_->text();
-    const QString next = toQString(caption);
-    label_->setText(next);
+    label_->setText(toQString(caption));
     applyFont();  // a stand-in face is fitted to the new caption
-    if (previous != next) window_.captionChanged(label_, previous);
+    window_.captionChanged(label_, previous);
     return kOk;
 }
 

@@ -51,6 +51,7 @@ class QtLabel final : public Label {
 
   protected:
     Status ready(std::string_view operation, std::string_view argument) const override;
+    Status readCaption(std::string& caption) const override;
     Status writeCaption(std::string_view caption) override;
 
   private:
@@ -72,7 +73,7 @@ class QtWindow final : public QMainWindow, public Window {
     // For good: no timer of the window is armed again.
     void stopTimers();
     // Closed by the user; the deletion that follows may come later.
-    bool closed() const { return closed_; }
+    bool closed() const { return closing(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,7 +96,6 @@ class QtWindow final : public QMainWindow, public Window {
     std::vector<QtLabel*> labels_;
     std::vector<QTimer*> timers_;
     bool timersStopped_ = false;
-    bool closed_ = false;
 };
 
 class QtForm final : public Form {
@@ -116,8 +116,9 @@ class QtBackend final : public Backend {
     ~QtBackend() override;
 
     std::unique_ptr<Form> createForm(const WindowDef& definition) override;
-    void reportError(const std::string& message) override;
     void endRun(int exitStatus) override;
+    void stopTimers() override;
+    void showError(std::string_view title, const std::string& message) override;
 
     int exitStatus() const { return exitStatus_; }
     static QtBackend* current();

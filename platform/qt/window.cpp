@@ -162,8 +162,9 @@ void QtWindow::applyColours() {
 
 void QtWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
-    closed_ = event->isAccepted();
-    if (closed_) stopTimers();
+    if (!event->isAccepted()) return;
+    beginClosing();
+    stopTimers();
 }
 
 void QtWindow::changeEvent(QEvent* event) {

@@ -6,6 +6,7 @@
 #include <oleacc.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/win32/text.h"
@@ -21,9 +22,17 @@ constexpr IID kIAccessible = __uuidof(IAccessible);
 
 struct Description {
     std::wstring name;
-    std::function<std::wstring()> description;  // as it is now; none: the system's
+    std::wstring text;                          // the description, if it is fixed
+    std::function<std::wstring()> description;  // or as it is now; neither: the system's
     long role = 0;                              // 0: the system's
     bool clickable = false;                     // its default action is the mouse's click
+};
+
+// What a window's objects share with it: a client may hold one long after the window is gone
+// (screen readers do), so each call first asks whether the window is still there.
+struct Connection {
+    Description description;
+    bool connected = true;  // until WM_NCDESTROY
 };
 
 const wchar_t kClickAction[] = L"Click";
@@ -44,8 +53,8 @@ HRESULT answer(const std::wstring& text, BSTR* out) {
 // NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): only its own Release ends it
 class DescribedAccessible final : public IAccessible, public IOleWindow {
   public:
-    DescribedAccessible(IAccessible* standard, HWND hwnd, const Description& description)
-        : standard_(standard), hwnd_(hwnd), description_(description) {
+    DescribedAccessible(IAccessible* standard, HWND hwnd, std::shared_ptr<const Connection> window)
+        : standard_(standard), hwnd_(hwnd), window_(std::move(window)) {
         standard_->AddRef();
     }
     DescribedAccessible(const DescribedAccessible&) = delete;
@@ -74,133 +83,166 @@ class DescribedAccessible final : public IAccessible, public IOleWindow {
 
     // IOleWindow
     HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override {
-        if (!out) return E_POINTER;
-        *out = hwnd_;
-        return S_OK;
+        return connected([&] {
+            if (!out) return E_POINTER;
+            *out = hwnd_;
+            return S_OK;
+        });
     }
-    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override {
+        return connected([] { return E_NOTIMPL; });
+    }
 
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        return standard_->GetTypeInfoCount(count);
+        return connected([&] { return standard_->GetTypeInfoCount(count); });
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
-        return standard_->GetTypeInfo(index, locale, info);
+        return connected([&] { return standard_->GetTypeInfo(index, locale, info); });
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID id, LPOLESTR* names, UINT count, LCID locale,
                                             DISPID* ids) override {
-        return standard_->GetIDsOfNames(id, names, count, locale, ids);
+        return connected([&] { return standard_->GetIDsOfNames(id, names, count, locale, ids); });
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID id, LCID locale, WORD flags,
                                      DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
                                      UINT* argument) override {
-        return standard_->Invoke(member, id, locale, flags, parameters, result, exception,
-                                 argument);
+        return connected([&] {
+            return standard_->Invoke(member, id, locale, flags, parameters, result, exception,
+                                     argument);
+        });
     }
 
     // IAccessible: the answers of our own
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        if (isSelf(child) && !description_.name.empty()) return answer(description_.name, name);
-        return standard_->get_accName(child, name);
+        return connected([&] {
+            if (isSelf(child) && !description().name.empty()) {
+                return answer(description().name, name);
+            }
+            return standard_->get_accName(child, name);
+        });
     }
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-        if (isSelf(child) && description_.description) {
-            return answer(description_.description(), description);
-        }
-        return standard_->get_accDescription(child, description);
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
+        return connected([&] {
+            if (isSelf(child) && description().description) {
+                return answer(description().description(), text);
+            }
+            if (isSelf(child) && !description().text.empty()) {
+                return answer(description().text, text);
+            }
+            return standard_->get_accDescription(child, text);
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-        if (!isSelf(child) || description_.role == 0) return standard_->get_accRole(child, role);
-        if (!role) return E_POINTER;
-        role->vt = VT_I4;
-        role->lVal = description_.role;
-        return S_OK;
+        return connected([&] {
+            if (!isSelf(child) || description().role == 0) {
+                return standard_->get_accRole(child, role);
+            }
+            if (!role) return E_POINTER;
+            role->vt = VT_I4;
+            role->lVal = description().role;
+            return S_OK;
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-        if (isSelf(child) && description_.clickable) return answer(kClickAction, action);
-        return standard_->get_accDefaultAction(child, action);
+        return connected([&] {
+            if (isSelf(child) && description().clickable) return answer(kClickAction, action);
+            return standard_->get_accDefaultAction(child, action);
+        });
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-        if (!isSelf(child) || !description_.clickable) return standard_->accDoDefaultAction(child);
-        // The click the mouse makes, posted as the control does: the handler runs from the
-        // event loop, not inside the screen reader's call, which returns at once.
-        const HWND parent = GetParent(hwnd_);
-        if (!parent ||
-            !PostMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), STN_CLICKED),
-                          reinterpret_cast<LPARAM>(hwnd_))) {
-            return E_FAIL;
-        }
-        return S_OK;
+        return connected([&] {
+            if (!isSelf(child) || !description().clickable) {
+                return standard_->accDoDefaultAction(child);
+            }
+            // The click the mouse makes, posted as the control does: the handler runs from the
+            // event loop, not inside the screen reader's call, which returns at once.
+            const HWND parent = GetParent(hwnd_);
+            if (!parent ||
+                !PostMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), STN_CLICKED),
+                              reinterpret_cast<LPARAM>(hwnd_))) {
+                return E_FAIL;
+            }
+            return S_OK;
+        });
     }
 
     // IAccessible: the standard object's
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
-        return standard_->get_accParent(parent);
+        return connected([&] { return standard_->get_accParent(parent); });
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
-        return standard_->get_accChildCount(count);
+        return connected([&] { return standard_->get_accChildCount(count); });
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
-        return standard_->get_accChild(child, out);
+        return connected([&] { return standard_->get_accChild(child, out); });
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-        return standard_->get_accValue(child, value);
+        return connected([&] { return standard_->get_accValue(child, value); });
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-        return standard_->get_accState(child, state);
+        return connected([&] { return standard_->get_accState(child, state); });
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
-        return standard_->get_accHelp(child, help);
+        return connected([&] { return standard_->get_accHelp(child, help); });
     }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override {
-        return standard_->get_accHelpTopic(file, child, topic);
+        return connected([&] { return standard_->get_accHelpTopic(file, child, topic); });
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
-        return standard_->get_accKeyboardShortcut(child, shortcut);
+        return connected([&] { return standard_->get_accKeyboardShortcut(child, shortcut); });
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
-        return standard_->get_accFocus(focus);
+        return connected([&] { return standard_->get_accFocus(focus); });
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
-        return standard_->get_accSelection(selection);
+        return connected([&] { return standard_->get_accSelection(selection); });
     }
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
-        return standard_->accSelect(flags, child);
+        return connected([&] { return standard_->accSelect(flags, child); });
     }
     HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
                                           VARIANT child) override {
-        return standard_->accLocation(left, top, width, height, child);
+        return connected([&] { return standard_->accLocation(left, top, width, height, child); });
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
-        return standard_->accNavigate(direction, start, end);
+        return connected([&] { return standard_->accNavigate(direction, start, end); });
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long left, long top, VARIANT* child) override {
-        return standard_->accHitTest(left, top, child);
+        return connected([&] { return standard_->accHitTest(left, top, child); });
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
-        return standard_->put_accName(child, name);
+        return connected([&] { return standard_->put_accName(child, name); });
     }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
-        return standard_->put_accValue(child, value);
+        return connected([&] { return standard_->put_accValue(child, value); });
     }
 
   private:
     ~DescribedAccessible() { standard_->Release(); }
 
+    // The window's own answer, or what the standard objects answer once their window is gone:
+    // nothing of the window is touched then, neither the standard object nor the description.
+    template <class Call>
+    HRESULT connected(Call&& call) const {
+        return window_->connected ? call() : RPC_E_DISCONNECTED;
+    }
+    const Description& description() const { return window_->description; }
+
     IAccessible* standard_;
     HWND hwnd_;
-    Description description_;
+    std::shared_ptr<const Connection> window_;
     LONG references_ = 1;
 };
 
 LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                     DWORD_PTR data) {
-    auto* description = reinterpret_cast<Description*>(data);
+    auto& window = *reinterpret_cast<std::shared_ptr<Connection>*>(data);
     if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
         IAccessible* standard = nullptr;
         if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, kIAccessible,
                                                 reinterpret_cast<void**>(&standard)))) {
-            auto* described = new DescribedAccessible(standard, hwnd, *description);
+            auto* described = new DescribedAccessible(standard, hwnd, window);
             standard->Release();
             const LRESULT result =
                 LresultFromObject(kIAccessible, wParam, static_cast<IAccessible*>(described));
@@ -208,16 +250,22 @@ LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPAR
             return result;
         }
     } else if (message == WM_NCDESTROY) {
+        // The objects handed out stay, with the window's description let go: it may point
+        // into what is being destroyed.
+        window->connected = false;
+        window->description.description = nullptr;
         RemoveWindowSubclass(hwnd, describedProcedure, kSubclassId);
-        delete description;
+        delete &window;
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-void subclass(HWND hwnd, Description* description) {
+void subclass(HWND hwnd, Description description) {
+    auto* window = new std::shared_ptr<Connection>(
+        std::make_shared<Connection>(Connection{std::move(description), true}));
     if (!SetWindowSubclass(hwnd, describedProcedure, kSubclassId,
-                           reinterpret_cast<DWORD_PTR>(description))) {
-        delete description;
+                           reinterpret_cast<DWORD_PTR>(window))) {
+        delete window;
     }
 }
 
@@ -229,18 +277,15 @@ void describeControl(HWND control, const ControlDef& definition, bool clickable)
         return;
     }
     // A label is static text, which Wine's standard object does not say of a static control.
-    auto* description = new Description{
-        widen(definition.accessibleName), {}, label ? ROLE_SYSTEM_STATICTEXT : 0, clickable};
-    if (!definition.accessibleDescription.empty()) {
-        description->description = [text = widen(definition.accessibleDescription)] {
-            return text;
-        };
-    }
-    subclass(control, description);
+    subclass(control, Description{widen(definition.accessibleName),
+                                  widen(definition.accessibleDescription),
+                                  {},
+                                  label ? ROLE_SYSTEM_STATICTEXT : 0,
+                                  clickable});
 }
 
 void describeDialog(HWND window, std::function<std::wstring()> description) {
-    subclass(window, new Description{{}, std::move(description), ROLE_SYSTEM_DIALOG, false});
+    subclass(window, Description{{}, {}, std::move(description), ROLE_SYSTEM_DIALOG, false});
 }
 
 }  // namespace platform::win32

@@ -2,7 +2,9 @@
 
 // What assistive technology reports for a control or window: the name and description of its
 // definition, a dialog's role and description, a label's click as its default action; answered
-// through the window's own WM_GETOBJECT, for MSAA and UI Automation alike.
+// through the window's own WM_GETOBJECT, for MSAA and UI Automation alike. The objects handed out
+// may outlive their window: once it is destroyed, every call answers RPC_E_DISCONNECTED, as the
+// system's own objects do.
 
 #include <windows.h>
 
@@ -17,7 +19,8 @@ namespace platform::win32 {
 // for a clickable one the default action "Click", which clicks it as the mouse does.
 void describeControl(HWND control, const ControlDef& definition, bool clickable);
 
-// Makes a top-level window a dialog (ROLE_SYSTEM_DIALOG) whose description is what it shows.
+// Makes a top-level window a dialog (ROLE_SYSTEM_DIALOG) whose description is what it shows;
+// the function is called only while the window exists.
 void describeDialog(HWND window, std::function<std::wstring()> description);
 
 }  // namespace platform::win32

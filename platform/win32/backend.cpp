@@ -50,6 +50,7 @@ Win32Backend::~Win32Backend() {
     ending_ = true;
     std::vector<HWND> open;
     for (const auto& window : windows_) {
+        window->endOfRun();
         if (window->hwnd()) open.push_back(window->hwnd());
     }
     for (const HWND hwnd : open) DestroyWindow(hwnd);
@@ -61,9 +62,14 @@ std::unique_ptr<Form> Win32Backend::createForm(const WindowDef& definition) {
     return std::make_unique<Win32Form>(*this, definition);
 }
 
-void Win32Backend::reportError(const std::string& message) {
+void Win32Backend::stopTimers() {
+    for (const auto& window : windows_) window->stopTimers();
+}
+
+void Win32Backend::showError(std::string_view title, const std::string& message) {
     // Task-modal: our windows take no input while it is up.
-    MessageBoxW(nullptr, widen(message).c_str(), L"clock", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    MessageBoxW(nullptr, widen(message).c_str(), widen(title).c_str(),
+                MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 void Win32Backend::endRun(int exitStatus) {
@@ -71,7 +77,9 @@ void Win32Backend::endRun(int exitStatus) {
     // All at once, with no close logic; windows busy in a handler are let go when it returns.
     std::vector<HWND> open;
     for (const auto& window : windows_) {
-        if (window->hwnd() && !window->closing()) open.push_back(window->hwnd());
+        const bool closing = window->closing();
+        window->endOfRun();
+        if (window->hwnd() && !closing) open.push_back(window->hwnd());
     }
     for (const HWND hwnd : open) DestroyWindow(hwnd);
     PostQuitMessage(exitStatus);

@@ -23,6 +23,13 @@ std::string narrow(std::wstring_view utf16) {
     return utf8;
 }
 
+std::wstring windowText(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 Status lastErrorStatus() {
     const DWORD error = GetLastError();
     // HRESULT_FROM_WIN32(0) would read as success.

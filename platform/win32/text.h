@@ -13,6 +13,9 @@ namespace platform::win32 {
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
 
+// The text a window or control shows; empty if it has none or is gone.
+std::wstring windowText(HWND hwnd);
+
 // The status for the calling thread's last error; a generic failure if there is none.
 Status lastErrorStatus();
 

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <any>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,8 +15,8 @@
 #include "platform/layer.h"
 #include "platform/policy.h"
 #include "platform/win32/handles.h"
-#include "platform/win32/monotonic.h"
 #include "platform/win32/picture.h"
+#include "platform/win32/tick_timer.h"
 
 namespace platform::win32 {
 
@@ -39,7 +38,7 @@ struct ArmedTimer {
     int id = 0;
 };
 
-// A child control of a window.
+// A child control of a window: a text box, label or image.
 struct Child {
     const ControlDef* definition = nullptr;
     HWND hwnd = nullptr;
@@ -47,13 +46,6 @@ struct Child {
     std::unique_ptr<Picture> picture;    // image controls: the picture at 1x
     std::unique_ptr<Picture> picture2x;  // and at 2x, where the program has one
     double points = 0;                   // the size its font is drawn at
-    // Timers: when the ticks fall, and a waitable timer, of high resolution where the system
-    // has one (Windows 10 1803 and later); without any, SetTimer alone.
-    std::optional<TickSchedule> schedule;
-    KernelHandle waitable;
-    bool waitableArmed = false;
-    // When the tick armed last is due, on the monotonic clock.
-    MonotonicClock::time_point due;
 };
 
 class Win32TextBox final : public TextBox {
@@ -79,6 +71,7 @@ class Win32Label final : public Label {
 
   protected:
     Status ready(std::string_view operation, std::string_view argument) const override;
+    Status readCaption(std::string& caption) const override;
     Status writeCaption(std::string_view caption) override;
 
   private:
@@ -100,9 +93,11 @@ class Win32Window final : public Window {
     // The control of that name, or nullptr (timers, unknown names, a destroyed window).
     HWND control(std::string_view name) const;
     UINT dpi() const { return dpi_; }
-    // Destroyed or being destroyed.
-    bool closing() const { return closing_; }
     void detachForm() { form_ = nullptr; }
+    // The run is ending and every window goes: no event of this one runs a handler any more.
+    void endOfRun() { beginClosing(); }
+    // For good: no timer of the window ticks again.
+    void stopTimers();
     // The font for a control, chosen and sized again (after a new caption or DPI).
     void applyFont(Child& child);
     // The size a control's font is drawn at; 0 for the window's default font.
@@ -114,10 +109,6 @@ class Win32Window final : public Window {
 
     static const wchar_t* className();
     static ATOM registerClass(HINSTANCE instance);
-
-  protected:
-    // None once the run is ending or the window is being destroyed.
-    bool takesEvents() const override;
 
   private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -131,17 +122,15 @@ class Win32Window final : public Window {
     void onDestroy();
     LRESULT onNcDestroy(WPARAM wParam, LPARAM lParam);
     Status createChildren();
-    Status createTimer(Child& child);
     // A text box, label or image: a child window of the system's own classes.
     Status createControl(Child& child);
-    bool armTimer(Child& child, std::chrono::nanoseconds wait);
     // A timer control's tick: from its waitable timer (waited) or from SetTimer.
-    void timerDue(int id, bool waited);
+    void timerDue(TickTimer& timer, bool waited);
+    TickTimer* timerWithId(int id);
     void layout(UINT dpi);
     void setClientSize();
     void placeAtStart();
     Child* childOf(HWND hwnd);
-    Child* childWithId(int id);
     COLORREF colourOf(const Colour& colour, int defaultIndex);
     HBRUSH brushOf(const Colour& colour, int defaultIndex);
     LRESULT paintLabel(HDC dc, const Child& child);
@@ -152,10 +141,10 @@ class Win32Window final : public Window {
     HWND hwnd_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     int busy_ = 0;            // window procedure calls under way
-    bool closing_ = false;    // WM_DESTROY came
     bool destroyed_ = false;  // WM_NCDESTROY came: the procedure sees it no more
     HWND lastFocus_ = nullptr;
     std::vector<std::unique_ptr<Child>> children_;
+    std::vector<std::unique_ptr<TickTimer>> timers_;
     std::map<const Child*, Win32TextBox*> textBoxes_;
     FontHandle guiFont_;
     std::map<const Child*, FontHandle> fonts_;
@@ -201,8 +190,9 @@ class Win32Backend final : public Backend {
     Win32Backend& operator=(const Win32Backend&) = delete;
 
     std::unique_ptr<Form> createForm(const WindowDef& definition) override;
-    void reportError(const std::string& message) override;
     void endRun(int exitStatus) override;
+    void stopTimers() override;
+    void showError(std::string_view title, const std::string& message) override;
 
     HINSTANCE instance() const { return instance_; }
     std::size_t openWindows() const;

@@ -1,15 +1,9 @@
-// Top-level windows and their controls, built from the definitions.
-#include <algorithm>
-#include <chrono>
-#include <climits>
+// Top-level windows built from the definitions: building, layout, timers and messages.
 #include <exception>
 #include <optional>
-#include <span>
 #include <string>
-#include <variant>
 
 #include "platform/accessibility.h"
-#include "platform/contrast.h"
 #include "platform/win32/accessible.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/fonts.h"
@@ -26,14 +20,6 @@ constexpr wchar_t kClassName[] = L"ClockLayerWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = 0;
 constexpr int kFirstControlId = 100;
-constexpr int kDefaultBackground = COLOR_BTNFACE;
-// Not in every SDK's headers yet; the flag is refused where the system lacks it.
-constexpr DWORD kHighResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-// How much sooner than its due time a WM_TIMER may come and still be the armed tick's: the
-// system's clocks may disagree by a little, and a stale one comes a whole wait sooner.
-constexpr std::chrono::milliseconds kStaleTimerSlack{2};
-// One timer interrupt at the system's default rate (15.6 ms), and a little.
-constexpr UINT kModalLoopSlackMs = 16;
 
 // Centred windows go on the primary monitor, where a program's first window is expected,
 // rather than wherever the cursor happens to be.
@@ -47,32 +33,6 @@ RECT primaryWorkArea() {
     return work;
 }
 
-Rgb toRgb(COLORREF colour) {
-    return Rgb{GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-}
-
-std::wstring windowText(HWND hwnd) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-// Both renderings of a picture the definitions name, which the window has found carried.
-Status loadPictures(HINSTANCE instance, std::string_view name, Child& child) {
-    const PictureIds ids = pictureResource(name);
-    auto picture = std::make_unique<Picture>();
-    if (const Status loaded = loadPicture(instance, ids.normal, *picture); loaded.failed()) {
-        return loaded;
-    }
-    child.picture = std::move(picture);
-    auto twice = std::make_unique<Picture>();
-    if (ids.twice != 0 && !loadPicture(instance, ids.twice, *twice).failed()) {
-        child.picture2x = std::move(twice);
-    }
-    return kOk;
-}
-
 IconHandle loadIcon(HINSTANCE instance, int id, int size) {
     if (id == 0) return nullptr;
     return IconHandle(static_cast<HICON>(
@@ -80,63 +40,6 @@ IconHandle loadIcon(HINSTANCE instance, int id, int size) {
 }
 
 }  // namespace
-
-Win32TextBox::Win32TextBox(Win32Window& window, const Child& child)
-    : TextBox(window, *child.definition), window_(window), child_(child) {}
-
-Status Win32TextBox::ready(std::string_view, std::string_view) const {
-    return child_.hwnd ? kOk : kDisconnected;
-}
-
-Status Win32TextBox::writeText(std::string_view text) {
-    settingText_ = true;  // the EN_CHANGE this sends is ours: the layer raises the event
-    const bool set = SetWindowTextW(child_.hwnd, widen(text).c_str()) != FALSE;
-    const Status failure = set ? kOk : lastErrorStatus();
-    settingText_ = false;
-    return failure;
-}
-
-Status Win32TextBox::readText(std::string& text) const {
-    // Both calls return 0 for an empty box too; only the last error tells a failure.
-    SetLastError(ERROR_SUCCESS);
-    const int length = GetWindowTextLengthW(child_.hwnd);
-    if (length == 0 && GetLastError() != ERROR_SUCCESS) return lastErrorStatus();
-    std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
-    SetLastError(ERROR_SUCCESS);
-    const int copied = GetWindowTextW(child_.hwnd, wide.data(), length + 1);
-    if (copied == 0 && GetLastError() != ERROR_SUCCESS) return lastErrorStatus();
-    wide.resize(static_cast<std::size_t>(copied));
-    text = narrow(wide);
-    return kOk;
-}
-
-void Win32TextBox::changed() {
-    if (settingText_) return;
-    window_.deliver(name(), Event::Change);
-}
-
-Win32Label::Win32Label(Win32Window& window, Child& child)
-    : Label(window, *child.definition), window_(window), child_(child) {}
-
-Status Win32Label::ready(std::string_view, std::string_view) const {
-    return child_.hwnd ? kOk : kDisconnected;
-}
-
-Status Win32Label::writeCaption(std::string_view caption) {
-    const std::wstring wide = widen(caption);
-    const bool changed = windowText(child_.hwnd) != wide;
-    if (!SetWindowTextW(child_.hwnd, wide.c_str())) return lastErrorStatus();
-    window_.applyFont(child_);  // a stand-in face is fitted to the new caption
-    if (changed) {
-        // The label's name is its caption; a dialog's description holds it too.
-        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, child_.hwnd, OBJID_CLIENT, CHILDID_SELF);
-        if (window_.definition().role == WindowRole::Dialog) {
-            NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, window_.hwnd(), OBJID_CLIENT,
-                           CHILDID_SELF);
-        }
-    }
-    return kOk;
-}
 
 Win32Window::Win32Window(Win32Backend& backend, const WindowDef& definition, Win32Form* form)
     : Window(definition), backend_(backend), form_(form) {}
@@ -222,12 +125,17 @@ Status Win32Window::create() {
 Status Win32Window::createChildren() {
     int id = kFirstControlId;
     for (const ControlDef* control : inTabOrder(definition().controls)) {
+        if (control->kind == ControlKind::Timer) {
+            if (!timerRuns(control->intervalMs)) continue;
+            auto timer = std::make_unique<TickTimer>(*control, hwnd_, id++);
+            if (!timer->start()) return lastErrorStatus();
+            timers_.push_back(std::move(timer));
+            continue;
+        }
         auto child = std::make_unique<Child>();
         child->definition = control;
         child->id = id++;
-        const Status made =
-            control->kind == ControlKind::Timer ? createTimer(*child) : createControl(*child);
-        if (made.failed()) return made;
+        if (const Status made = createControl(*child); made.failed()) return made;
         if (control->kind == ControlKind::TextBox) {
             textBoxes_.emplace(child.get(), &add(std::make_unique<Win32TextBox>(*this, *child)));
         } else if (control->kind == ControlKind::Label) {
@@ -235,55 +143,6 @@ Status Win32Window::createChildren() {
         }
         children_.push_back(std::move(child));
     }
-    return kOk;
-}
-
-Status Win32Window::createTimer(Child& child) {
-    const ControlDef& control = *child.definition;
-    if (!timerRuns(control.intervalMs)) return kOk;
-    // Runs from the window's creation.
-    child.schedule.emplace(std::chrono::milliseconds(control.intervalMs));
-    // Before Windows 10 1803, a plain one: it comes at the first timer interrupt past its due
-    // time, with no round-up to whole milliseconds as SetTimer's.
-    for (const DWORD flags : {kHighResolutionTimer, DWORD{0}}) {
-        if (child.waitable) break;
-        child.waitable.reset(CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
-    }
-    return armTimer(child, child.schedule->first(wallClockNow())) ? kOk : lastErrorStatus();
-}
-
-Status Win32Window::createControl(Child& child) {
-    const ControlDef& control = *child.definition;
-    DWORD exStyle = 0;
-    const wchar_t* windowClass = L"STATIC";
-    DWORD style = 0;
-    switch (control.kind) {
-        case ControlKind::TextBox:
-            exStyle = WS_EX_CLIENTEDGE;
-            windowClass = L"EDIT";
-            style = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
-            break;
-        case ControlKind::Label:
-            // SS_LEFT wraps at word breaks and draws from the top-left corner.
-            style = SS_LEFT | SS_NOTIFY | SS_NOPREFIX;
-            break;
-        case ControlKind::Image:
-            if (const Status loaded = loadPictures(backend_.instance(), control.picture, child);
-                loaded.failed()) {
-                return loaded;
-            }
-            style = SS_OWNERDRAW;
-            break;
-        case ControlKind::Timer:
-            return kUnexpected;  // createTimer's
-    }
-    child.hwnd = CreateWindowExW(exStyle, windowClass, widen(control.text).c_str(),
-                                 WS_CHILD | (control.visible ? WS_VISIBLE : 0) | style, 0, 0, 0, 0,
-                                 hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(child.id)),
-                                 backend_.instance(), nullptr);
-    if (!child.hwnd) return lastErrorStatus();
-    describeControl(child.hwnd, control,
-                    control.kind == ControlKind::Label && handles(control.name, Event::Click));
     return kOk;
 }
 
@@ -307,33 +166,6 @@ void Win32Window::layout(UINT dpi) {
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
     bigIcon_ = std::move(big);
     smallIcon_ = std::move(small);
-}
-
-void Win32Window::applyFont(Child& child) {
-    const ControlDef& control = *child.definition;
-    if (!child.hwnd || control.kind == ControlKind::Image) return;
-    FontHandle own;
-    child.points = 0;
-    if (control.font) {
-        const std::wstring face = chooseTypeface(*control.font, guiFace(dpi_));
-        double points = control.font->points;
-        if (control.kind == ControlKind::Label && standsIn(*control.font, narrow(face))) {
-            RECT box{};
-            GetClientRect(child.hwnd, &box);
-            points = fittingPoints(*control.font, face, dpi_, windowText(child.hwnd),
-                                   SIZE{box.right, box.bottom});
-        }
-        own = createFont(*control.font, face, points, dpi_);
-        child.points = points;
-    }
-    const HFONT font = own ? own.get() : guiFont_.get();
-    SendMessageW(child.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    // The control has let go of its previous font now.
-    if (own) {
-        fonts_[&child] = std::move(own);
-    } else {
-        fonts_.erase(&child);
-    }
 }
 
 void Win32Window::setClientSize() {
@@ -388,70 +220,36 @@ HWND Win32Window::control(std::string_view name) const {
     return nullptr;
 }
 
-bool Win32Window::armTimer(Child& child, std::chrono::nanoseconds wait) {
-    using Ticks = std::chrono::duration<LONGLONG, std::ratio<1, 10'000'000>>;  // 100 ns
-    // Rounded up: a tick may come late, never before its time.
-    const auto ms = static_cast<UINT>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
-    const auto id = static_cast<UINT_PTR>(child.id);
-    child.due = MonotonicClock::now() + wait;
-    if (child.waitable) {
-        LARGE_INTEGER due{};
-        due.QuadPart = -std::chrono::ceil<Ticks>(wait).count();  // negative: from now
-        if (SetWaitableTimer(child.waitable.get(), &due, 0, nullptr, nullptr, FALSE)) {
-            child.waitableArmed = true;
-            // The system's modal loops (a menu held open, a frame being dragged) wait on no
-            // timer of ours: SetTimer, due a timer interrupt after it, ticks in them instead.
-            return SetTimer(hwnd_, id, ms + kModalLoopSlackMs, nullptr) != 0;
-        }
-        child.waitable.reset();  // SetTimer alone from now on
-    }
-    child.waitableArmed = false;
-    return SetTimer(hwnd_, id, ms, nullptr) != 0;
-}
-
-void Win32Window::timerDue(int id, bool waited) {
-    Child* const child = childWithId(id);
-    if (!child || !child->schedule) return;
-    // A WM_TIMER of the arming before, generated while a late wake-up took the waitable
-    // timer's tick: re-arming need not take it back, and it is no tick of the one armed now.
-    if (!waited && child->waitable && MonotonicClock::now() + kStaleTimerSlack < child->due) {
-        return;
-    }
-    // SetTimer's tick, in a modal loop or after a late wake-up: the waitable timer may have come
-    // due unseen meanwhile. Cancelling leaves it signalled, and neither that nor arming it again
-    // takes the signal back: taken here, or its tick would come again at once.
-    if (!waited && child->waitable) {
-        CancelWaitableTimer(child->waitable.get());
-        WaitForSingleObject(child->waitable.get(), 0);
-    }
-    child->waitableArmed = false;
-    deliver(child->definition->name, Event::Tick);
-    if (backend_.ending() || closing_ || runEnded()) return;
+void Win32Window::timerDue(TickTimer& timer, bool waited) {
+    if (!timer.take(waited)) return;
+    deliver(timer.definition().name, Event::Tick);
+    if (closing() || runEnded()) return;
     // The tick's texts on screen first, then the next tick armed (arming either timer again
     // replaces what was armed).
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    if (!armTimer(*child, child->schedule->next(wallClockNow()))) {
+    if (!timer.armNext()) {
         // A clock that stops without a word would be wrong for good: the user is told.
         failUntrapped(std::make_exception_ptr(RuntimeError(
-                          lastErrorStatus(), std::string(child->definition->name), "Timer")),
+                          lastErrorStatus(), std::string(timer.definition().name), "Timer")),
                       definition().name);
     }
 }
 
 void Win32Window::armedTimers(std::vector<ArmedTimer>& timers) const {
-    if (closing_ || !hwnd_) return;
-    for (const auto& child : children_) {
-        if (child->waitableArmed) timers.push_back({child->waitable.get(), hwnd_, child->id});
+    if (closing() || !hwnd_) return;
+    for (const auto& timer : timers_) {
+        if (const HANDLE armed = timer->armedWaitable())
+            timers.push_back({armed, hwnd_, timer->id()});
     }
 }
 
-bool Win32Window::takesEvents() const {
-    return !backend_.ending() && !closing_;
+void Win32Window::stopTimers() {
+    for (const auto& timer : timers_) timer->stop();
 }
 
-Child* Win32Window::childWithId(int id) {
-    for (const auto& child : children_) {
-        if (child->id == id) return child.get();
+TickTimer* Win32Window::timerWithId(int id) {
+    for (const auto& timer : timers_) {
+        if (timer->id() == id) return timer.get();
     }
     return nullptr;
 }
@@ -462,66 +260,6 @@ Child* Win32Window::childOf(HWND hwnd) {
         if (child->hwnd == hwnd) return child.get();
     }
     return nullptr;
-}
-
-COLORREF Win32Window::colourOf(const Colour& colour, int defaultIndex) {
-    if (const auto* rgb = std::get_if<Rgb>(&colour)) return RGB(rgb->red, rgb->green, rgb->blue);
-    if (const auto* system = std::get_if<SystemColour>(&colour)) return GetSysColor(system->index);
-    return GetSysColor(defaultIndex);
-}
-
-HBRUSH Win32Window::brushOf(const Colour& colour, int defaultIndex) {
-    if (const auto* rgb = std::get_if<Rgb>(&colour)) {
-        const COLORREF value = RGB(rgb->red, rgb->green, rgb->blue);
-        BrushHandle& brush = brushes_[value];
-        if (!brush) brush.reset(CreateSolidBrush(value));
-        if (brush) return brush.get();
-    } else if (const auto* system = std::get_if<SystemColour>(&colour)) {
-        // The system's own brushes follow colour scheme changes and are never deleted.
-        if (const HBRUSH brush = GetSysColorBrush(system->index)) return brush;
-    }
-    return GetSysColorBrush(defaultIndex);
-}
-
-LRESULT Win32Window::paintLabel(HDC dc, const Child& child) {
-    const Colour& background = child.definition->background;
-    const COLORREF back = colourOf(background, kDefaultBackground);
-    const Rgb text = readableTextColour(toRgb(GetSysColor(COLOR_WINDOWTEXT)), toRgb(back));
-    SetTextColor(dc, RGB(text.red, text.green, text.blue));
-    SetBkColor(dc, back);
-    SetBkMode(dc, OPAQUE);
-    return reinterpret_cast<LRESULT>(brushOf(background, kDefaultBackground));
-}
-
-void Win32Window::drawPicture(const DRAWITEMSTRUCT& item) {
-    const Child* child = childOf(item.hwndItem);
-    // Like a windowless image, the box shows the window's background around the picture.
-    FillRect(item.hDC, &item.rcItem, brushOf(definition().background, kDefaultBackground));
-    // At its own size in logical pixels from the top-left corner, cut off by the box: from the
-    // rendering the DPI calls for, which at 96 and 192 dpi is drawn pixel for pixel.
-    const int ownWidth =
-        MulDiv(child->picture->width, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
-    const int ownHeight =
-        MulDiv(child->picture->height, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
-    const bool twice = child->picture2x &&
-                       renderingScale(dpi_ / static_cast<double>(USER_DEFAULT_SCREEN_DPI)) == 2;
-    const Picture& picture = twice ? *child->picture2x : *child->picture;
-    MemoryDc memory(CreateCompatibleDC(item.hDC));
-    if (!memory) return;
-    Selection selected(memory.get(), picture.bitmap.get());
-    const int width = std::min<int>(ownWidth, item.rcItem.right - item.rcItem.left);
-    const int height = std::min<int>(ownHeight, item.rcItem.bottom - item.rcItem.top);
-    if (picture.width == ownWidth && picture.height == ownHeight) {
-        BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, memory.get(), 0, 0,
-               SRCCOPY);
-    } else {
-        // Any other DPI: the nearest rendering, smoothly resampled to the size.
-        SetStretchBltMode(item.hDC, HALFTONE);
-        SetBrushOrgEx(item.hDC, 0, 0, nullptr);
-        StretchBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, memory.get(), 0, 0,
-                   MulDiv(width, picture.width, ownWidth),
-                   MulDiv(height, picture.height, ownHeight), SRCCOPY);
-    }
 }
 
 LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -584,9 +322,9 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 std::optional<LRESULT> Win32Window::onTimer(UINT message, int id) {
-    const Child* child = childWithId(id);
-    if (!child || !child->schedule) return std::nullopt;
-    timerDue(id, message == kTimerDueMessage);
+    TickTimer* timer = timerWithId(id);
+    if (!timer) return std::nullopt;
+    timerDue(*timer, message == kTimerDueMessage);
     return 0;
 }
 
@@ -606,29 +344,6 @@ std::optional<LRESULT> Win32Window::onCommand(int id, int code, HWND control) {
         deliver(child->definition->name, Event::Click);
     }
     return 0;
-}
-
-std::optional<LRESULT> Win32Window::onPaint(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CTLCOLORSTATIC) {
-        const Child* child = childOf(reinterpret_cast<HWND>(lParam));
-        if (child && child->definition->kind == ControlKind::Label &&
-            !std::holds_alternative<DefaultColour>(child->definition->background)) {
-            return paintLabel(reinterpret_cast<HDC>(wParam), *child);
-        }
-        return std::nullopt;
-    }
-    if (message == WM_DRAWITEM) {
-        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        const Child* child = childOf(item->hwndItem);
-        if (!child || !child->picture) return std::nullopt;
-        drawPicture(*item);
-        return TRUE;
-    }
-    RECT client{};  // WM_ERASEBKGND
-    GetClientRect(hwnd_, &client);
-    FillRect(reinterpret_cast<HDC>(wParam), &client,
-             brushOf(definition().background, kDefaultBackground));
-    return 1;
 }
 
 std::optional<LRESULT> Win32Window::onActivate(WORD state, bool minimised) {
@@ -666,15 +381,10 @@ std::optional<LRESULT> Win32Window::onDisplayChange(UINT message, WPARAM wParam,
 
 void Win32Window::onDestroy() {
     // Closed through its frame or at the end of the run; no program code runs.
-    closing_ = true;
+    beginClosing();
     if (form_) form_->windowGone();
     form_ = nullptr;
-    for (const auto& child : children_) {
-        if (child->definition->kind != ControlKind::Timer) continue;
-        KillTimer(hwnd_, child->id);
-        if (child->waitable) CancelWaitableTimer(child->waitable.get());
-        child->waitableArmed = false;
-    }
+    stopTimers();
     backend_.windowDestroyed(*this);
 }
 

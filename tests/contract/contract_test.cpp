@@ -27,6 +27,10 @@ namespace {
 using namespace platform;
 using testing::ElementsAre;
 
+contract::Driver* driver = nullptr;
+std::vector<std::unique_ptr<Form>>* shownForms = nullptr;
+std::unique_ptr<Form>* current = nullptr;  // the form whose handler runs, for close
+
 // The backend under test, with its error reports and the end of its run noted on the way.
 class Recorder final : public Backend {
   public:
@@ -34,13 +38,25 @@ class Recorder final : public Backend {
     std::unique_ptr<Form> createForm(const WindowDef& definition) override {
         return real_.createForm(definition);
     }
-    // Noted instead of shown: the box itself is each backend's own test.
-    void reportError(const std::string& message) override { reports.push_back(message); }
+    void stopTimers() override { real_.stopTimers(); }
+    // Noted instead of shown: the box itself is each backend's own test. Whether a window still
+    // ticks under it is noted too.
+    void showError(std::string_view title, const std::string& message) override {
+        titles.emplace_back(title);
+        reports.push_back(message);
+        bool ticking = false;
+        for (const auto& form : *shownForms) {
+            ticking = ticking || (driver->window(*form) && driver->ticking(*form));
+        }
+        tickingUnderTheBox.push_back(ticking);
+    }
     void endRun(int exitStatus) override {
         this->exitStatus = exitStatus;
         real_.endRun(exitStatus);
     }
+    std::vector<std::string> titles;
     std::vector<std::string> reports;
+    std::vector<bool> tickingUnderTheBox;
     std::optional<int> exitStatus;
 
   private:
@@ -68,9 +84,6 @@ std::string errorOf(Operation&& operation) {
     }
     return {};
 }
-
-contract::Driver* driver = nullptr;
-std::unique_ptr<Form>* current = nullptr;  // the form whose handler runs, for close
 
 void noteChange(Window& window) {
     ++seen.changes;
@@ -102,6 +115,14 @@ void closeThenUse(Window& window) {
     seen.afterClose = {errorOf([&] { window.textBox("Box").setText("after"); }),
                        errorOf([&] { window.textBox("Box").getText(text); }),
                        errorOf([&] { window.label("Note").setCaption("after"); })};
+}
+void closeThenClickAgain(Window& window) {
+    seen.clicks.push_back("closing");
+    if (seen.clicks.size() > 1) return;  // reached again: no endless round of it
+    driver->close(**current);
+    // Events that were on their way when the window closed.
+    window.deliver("Note", Event::Click);
+    window.deliver("Box", Event::Change);
 }
 void endHere(Window&) {
     quitProgram();
@@ -145,6 +166,7 @@ class Contract : public testing::Test {
         recorder = std::make_unique<Recorder>(driver->backend());
         installBackend(recorder.get());
         program.emplace();
+        shownForms = &forms;
         clock.push(2026, 12, 18, 10, 20, 16);  // no quarter-minute mark: the clock runs on
     }
     void TearDown() override {
@@ -154,6 +176,7 @@ class Contract : public testing::Test {
         installBackend(nullptr);
         driver = nullptr;
         current = nullptr;
+        shownForms = nullptr;
     }
 
     Form& show(const WindowDef& definition) {
@@ -261,6 +284,19 @@ TEST_F(Contract, ACaptionSetIsShown) {
     EXPECT_EQ(driver->shown(form, "Note"), "Программа часы");
 }
 
+TEST_F(Contract, TheSameCaptionAgainLeavesTheLabelAsItIs) {
+    Form& form = show(BoxWindow<noteClick>::definition);
+    Label& note = driver->window(form)->label("Note");
+    const int told = driver->captionsTold(form, "Note");
+    note.setCaption("note");  // what it shows already
+    EXPECT_EQ(driver->captionsTold(form, "Note"), told);
+    note.setCaption("Программа часы");
+    EXPECT_EQ(driver->captionsTold(form, "Note"), told + 1);
+    note.setCaption("Программа часы");
+    EXPECT_EQ(driver->captionsTold(form, "Note"), told + 1);
+    EXPECT_EQ(driver->shown(form, "Note"), "Программа часы");
+}
+
 TEST_F(Contract, AnUnknownControlIsARunTimeErrorOfTheHandler) {
     Form& form = show(BoxWindow<noteClick>::definition);
     EXPECT_THROW(driver->window(form)->textBox("Nothing"), RuntimeError);
@@ -284,6 +320,16 @@ TEST_F(Contract, AFailingOperationIsReportedAndEndsTheRun) {
                 ElementsAre("Run-time error 0x80070005\nObject: Box\nInterface: TextBox"));
     EXPECT_EQ(recorder->exitStatus, kErrorExitStatus);
     EXPECT_EQ(driver->openWindows(), 0u);
+}
+
+TEST_F(Contract, TheErrorBoxHasTheProgramsTitleAndNoTimerTicksUnderIt) {
+    show(BoxWindow<noteClick, 20>::definition);
+    Form& failing = show(BoxWindow<failOperation, 20>::definition);
+    ASSERT_TRUE(driver->ticking(failing));
+    driver->click(failing, "Note");
+    driver->run(2000, [] { return driver->openWindows() == 0; });
+    EXPECT_THAT(recorder->titles, ElementsAre("Clock"));
+    EXPECT_THAT(recorder->tickingUnderTheBox, ElementsAre(false));
 }
 
 // An exception that is not a run-time error, of a standard class or of none, gets the same
@@ -315,6 +361,20 @@ TEST_F(Contract, EveryOperationOnAWindowClosedUnderItsHandlerIsDisconnected) {
     EXPECT_TRUE(recorder->reports.empty());
 }
 
+TEST_F(Contract, EventsOfAWindowThatIsClosingReachNoHandler) {
+    static constexpr WindowDef other{
+        .name = "Other", .caption = "Other", .clientWidth = 1500, .clientHeight = 900};
+    show(other);
+    Form& closing = show(BoxWindow<closeThenClickAgain>::definition);
+    driver->click(closing, "Note");
+    runFor(50);
+    EXPECT_THAT(seen.clicks, ElementsAre("closing"));
+    EXPECT_EQ(seen.changes, 0);
+    EXPECT_TRUE(recorder->reports.empty());
+    EXPECT_EQ(recorder->exitStatus, std::nullopt);
+    EXPECT_EQ(driver->openWindows(), 1u);  // the run goes on
+}
+
 TEST_F(Contract, AMissingPictureOrIconFailsTheShow) {
     static constexpr ControlDef picture[] = {{.name = "Image1",
                                               .kind = ControlKind::Image,
@@ -341,18 +401,19 @@ TEST_F(Contract, AMissingPictureOrIconFailsTheShow) {
     }
 }
 
-TEST_F(Contract, ATimerTicksFirstAfterItsIntervalThenAtIt) {
+TEST_F(Contract, ATimerTicksFirstAfterHalfItsIntervalThenAtIt) {
     constexpr int interval = 50;
     const double shown = driver->now();
     show(BoxWindow<noteClick, interval>::definition);
     driver->run(5000, [] { return seen.ticks.size() >= 6; });
     ASSERT_GE(seen.ticks.size(), 6u);
-    // Never early: the n-th tick no sooner than n intervals after the window came. Timers only
-    // come late, by how loaded the machine is, and a late tick may be followed closely by the
-    // next one, which keeps to the wall clock's multiples of the interval: the gap between two
-    // ticks tells nothing, the time since the start does.
+    // Never early: the first tick is the one nearest to an interval on, so the n-th comes no
+    // sooner than n - 1/2 intervals after the window came. Timers only come late, by how loaded
+    // the machine is, and a late tick may be followed closely by the next one, which keeps to the
+    // wall clock's multiples of the interval: the gap between two ticks tells nothing, the time
+    // since the start does.
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_GE(seen.ticks[i] - shown, static_cast<double>(i + 1) * interval * 0.8) << i;
+        EXPECT_GE(seen.ticks[i] - shown, (static_cast<double>(i) + 0.5) * interval * 0.8) << i;
     }
 }
 

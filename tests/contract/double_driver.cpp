@@ -58,6 +58,18 @@ class DoubleDriver final : public Driver {
     double points(Form& form, std::string_view label) override {
         return fakeOf(form).points(label);
     }
+    int captionsTold(Form& form, std::string_view label) override {
+        return fakeOf(form).captionWrites(label);
+    }
+    bool ticking(Form& form) override {
+        for (const ControlDef& control : fakeOf(form).definition().controls) {
+            if (control.kind == ControlKind::Timer &&
+                backend_.armedWait(fakeOf(form).name(), control.name)) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // As the backend's own click does, on this very window.
     void click(Form& form, std::string_view name) override {

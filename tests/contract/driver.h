@@ -48,6 +48,11 @@ class Driver {
     virtual std::vector<std::string> focusOrder(platform::Form& form) = 0;
     // The size a label's font is drawn at, in points.
     virtual double points(platform::Form& form, std::string_view label) = 0;
+    // How often the label showed the user a new caption: announced to assistive technology, or
+    // repainted where the toolkit tells a test nothing else. The first call starts the count.
+    virtual int captionsTold(platform::Form& form, std::string_view label) = 0;
+    // Whether a timer of the window is armed for a tick.
+    virtual bool ticking(platform::Form& form) = 0;
 
     // The user's own acts: a click on a label or menu item, closing through the frame.
     virtual void click(platform::Form& form, std::string_view name) = 0;

@@ -10,6 +10,10 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <map>
+#include <set>
 
 #include "driver.h"
 #include "platform/qt/qt_backend.h"
@@ -27,6 +31,16 @@ qt::QtWindow& qtOf(Form& form) {
 Rect rectOf(const QRect& r) {
     return {r.left(), r.top(), r.width(), r.height()};
 }
+
+// Counts the paints of the widgets it watches.
+class PaintCounter final : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        return false;
+    }
+    std::map<const QObject*, int> paints;
+};
 
 class QtDriver final : public Driver {
   public:
@@ -101,6 +115,21 @@ class QtDriver final : public Driver {
     double points(Form& form, std::string_view label) override {
         return widget(form, label)->font().pointSizeF();
     }
+    // Offscreen, Qt tells assistive technology nothing: what shows is the repaint.
+    int captionsTold(Form& form, std::string_view label) override {
+        QWidget* shown = widget(form, label);
+        run(50, [] { return false; });  // the paints due now
+        if (watched_.insert(shown).second) shown->installEventFilter(&paints_);
+        return paints_.paints[shown];
+    }
+    bool ticking(Form& form) override {
+        const auto& controls = qtOf(form).definition().controls;
+        return std::any_of(controls.begin(), controls.end(), [&](const ControlDef& control) {
+            const auto* timer = qtOf(form).findChild<QTimer*>(QString::fromUtf8(
+                control.name.data(), static_cast<qsizetype>(control.name.size())));
+            return control.kind == ControlKind::Timer && timer && timer->isActive();
+        });
+    }
 
     void click(Form& form, std::string_view name) override {
         const QString object = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -122,6 +151,8 @@ class QtDriver final : public Driver {
 
     qt::QtBackend backend_;
     QElapsedTimer clock_;
+    PaintCounter paints_;
+    std::set<QWidget*> watched_;
 };
 
 }  // namespace

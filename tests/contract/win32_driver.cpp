@@ -1,11 +1,16 @@
 // The contract on the Windows backend in-process: real windows and controls, under Wine here.
 #include <objbase.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "driver.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_backend.h"
+#include "tests/win32/session.h"
 
 namespace contract {
 
@@ -19,32 +24,36 @@ Win32Window& winOf(Form& form) {
 }
 
 std::string textOf(HWND hwnd) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return narrow(text);
+    return narrow(windowText(hwnd));
+}
+
+// The name changes the system told, as a screen reader hears them.
+std::map<HWND, int> nameChanges;
+void CALLBACK hearNameChange(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD,
+                             DWORD) {
+    if (object == OBJID_CLIENT && child == CHILDID_SELF) ++nameChanges[hwnd];
 }
 
 class Win32Driver final : public Driver {
   public:
-    Win32Driver() : backend_(std::make_unique<Win32Backend>(GetModuleHandleW(nullptr))) {}
+    Win32Driver()
+        : hook_(SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+                                hearNameChange, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT)) {
+        nameChanges.clear();
+    }
     ~Win32Driver() override {
-        backend_.reset();
-        pump();  // and the quit message the end of the run left
+        if (hook_) UnhookWinEvent(hook_);
     }
 
-    Backend& backend() override { return *backend_; }
-    Window* window(Form& form) override {
-        Win32Window* window = static_cast<Win32Form&>(form).window();
-        return window && !window->closing() && window->hwnd() ? window : nullptr;
-    }
-    std::size_t openWindows() override { return backend_->openWindows(); }
+    Backend& backend() override { return session_.backend(); }
+    Window* window(Form& form) override { return win32test::Session::window(form); }
+    std::size_t openWindows() override { return session_.backend().openWindows(); }
 
     void run(int ms, const std::function<bool()>& until) override {
         const double end = now() + ms;
         int exitStatus = 0;
-        while (now() < end && !until()) backend_->processEvents(5, exitStatus);
-        pump();
+        while (now() < end && !until()) session_.backend().processEvents(5, exitStatus);
+        win32test::pump();
     }
     double now() override {
         using namespace std::chrono;
@@ -108,6 +117,16 @@ class Win32Driver final : public Driver {
     double points(Form& form, std::string_view label) override {
         return winOf(form).fontPoints(label);
     }
+    int captionsTold(Form& form, std::string_view label) override {
+        win32test::pump();  // the hook hears through the message queue
+        return nameChanges[winOf(form).control(label)];
+    }
+    bool ticking(Form& form) override {
+        // What the event loop waits on for the window's ticks.
+        std::vector<ArmedTimer> armed;
+        winOf(form).armedTimers(armed);
+        return !armed.empty();
+    }
 
     void click(Form& form, std::string_view name) override {
         Win32Window& window = winOf(form);
@@ -125,16 +144,8 @@ class Win32Driver final : public Driver {
     void close(Form& form) override { SendMessageW(winOf(form).hwnd(), WM_CLOSE, 0, 0); }
 
   private:
-    static void pump() {
-        MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-
-    std::unique_ptr<Win32Backend> backend_;
+    win32test::Session session_;
+    HWINEVENTHOOK hook_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -19,6 +20,7 @@ struct FakeWindow::State {
     // A timer's schedule and the one-shot wait it has armed; none once it is stopped.
     std::optional<platform::TickSchedule> schedule;
     std::optional<std::chrono::nanoseconds> armed;
+    int captionWrites = 0;
 };
 
 // Every operation is recorded, and fails if a failure was injected into it.
@@ -30,7 +32,7 @@ class FakeWindow::Recorded : public Base {
   protected:
     Status ready(std::string_view operation, std::string_view argument) const override {
         const auto& window = static_cast<const FakeWindow&>(this->window());
-        if (window.closed_) return platform::kDisconnected;
+        if (window.closing()) return platform::kDisconnected;
         return window.backend_.perform(std::string(this->name()) + "." + std::string(operation),
                                        std::string(argument));
     }
@@ -57,8 +59,13 @@ class FakeWindow::RecordedLabel final : public Recorded<platform::Label> {
     using Recorded::Recorded;
 
   protected:
+    Status readCaption(std::string& caption) const override {
+        caption = state_.text;
+        return platform::kOk;
+    }
     Status writeCaption(std::string_view caption) override {
         state_.text = caption;
+        ++state_.captionWrites;
         return platform::kOk;
     }
 };
@@ -125,6 +132,10 @@ FakeWindow::State& FakeWindow::state(std::string_view name) {
 
 std::string FakeWindow::text(std::string_view name) const {
     return controls_.find(name)->second.text;
+}
+
+int FakeWindow::captionWrites(std::string_view name) const {
+    return controls_.find(name)->second.captionWrites;
 }
 
 bool FakeWindow::visible(std::string_view name) const {
@@ -205,7 +216,7 @@ bool FakeBackend::fits(std::string_view text, double points, int width, int heig
 void FakeBackend::destroy(FakeWindow& window) {
     if (window.form) window.form->window = nullptr;
     window.form = nullptr;
-    window.closed_ = true;
+    window.beginClosing();
     for (auto& held : windows_) {
         if (held.get() == &window) closed_.push_back(std::move(held));
     }
@@ -225,7 +236,7 @@ void FakeBackend::tick(std::string_view name, std::string_view timer,
     tickTimes.push_back(wallClock);
     shown->deliver(timer, platform::Event::Tick);
     // Armed again after the tick, from the clock as it reads then, unless the tick ended it all.
-    if (!exitStatus && !shown->closed_) control.armed = control.schedule->next(wallClock);
+    if (!exitStatus && !shown->closed()) control.armed = control.schedule->next(wallClock);
 }
 
 std::optional<std::chrono::nanoseconds> FakeBackend::armedWait(std::string_view name,
@@ -260,7 +271,14 @@ std::unique_ptr<platform::Form> FakeBackend::createForm(const platform::WindowDe
     return std::make_unique<FakeForm>(*this, definition);
 }
 
-void FakeBackend::reportError(const std::string& message) {
+void FakeBackend::stopTimers() {
+    for (const auto& window : windows_) {
+        for (auto& [name, control] : window->controls_) control.armed.reset();
+    }
+}
+
+void FakeBackend::showError(std::string_view title, const std::string& message) {
+    titles.emplace_back(title);
     reports.push_back(message);
 }
 
@@ -331,5 +349,22 @@ std::chrono::system_clock::time_point localTime(int year, int month, int day, in
     return std::chrono::system_clock::from_time_t(std::mktime(&local)) +
            std::chrono::milliseconds(millis);
 }
+
+#ifndef _WIN32
+TimeZone::TimeZone(const char* zone) {
+    if (const char* before = std::getenv("TZ")) saved_ = before;
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+TimeZone::~TimeZone() {
+    if (saved_) {
+        setenv("TZ", saved_->c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+#endif
 
 }  // namespace fake

@@ -39,7 +39,9 @@ class FakeWindow final : public platform::Window {
     std::vector<std::string> focusOrder() const;
     // The size a label's font is drawn at, fitted as the layer says.
     double points(std::string_view label) const;
-    bool closed() const { return closed_; }
+    bool closed() const { return closing(); }
+    // How often a label's caption was written, each write told to assistive technology.
+    int captionWrites(std::string_view label) const;
 
     FakeForm* form = nullptr;
 
@@ -55,7 +57,6 @@ class FakeWindow final : public platform::Window {
     FakeBackend& backend_;
     std::map<std::string, State, std::less<>> controls_;
     platform::Point position_;
-    bool closed_ = false;
 };
 
 class FakeBackend final : public platform::Backend {
@@ -111,8 +112,10 @@ class FakeBackend final : public platform::Backend {
 
     // The backend side.
     std::unique_ptr<platform::Form> createForm(const platform::WindowDef& definition) override;
-    void reportError(const std::string& message) override;
     void endRun(int exitStatus) override;
+    void stopTimers() override;
+    void showError(std::string_view title, const std::string& message) override;
+    std::vector<std::string> titles;  // of the reports, in order
 
     // Records the operation; the failing status if one was injected into it, else kOk.
     platform::Status perform(const std::string& operation, const std::string& detail = {});
@@ -164,5 +167,19 @@ class ScriptedClock {
     std::optional<std::chrono::system_clock::time_point> last_;
     std::vector<std::string>* log_;
 };
+
+#ifndef _WIN32
+// The process in another time zone, named as in the tz database, for as long as this lives.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone);
+    ~TimeZone();
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+#endif
 
 }  // namespace fake

@@ -8,14 +8,14 @@ reader does: the texts that Qt shows in its fields and labels, and where they ar
                            role, name, text, x, y, width, height, tab-separated; pixels from
                            the window's top left corner, which unlike screen positions do not
                            depend on the program having heard where the window manager put it
-    a11y.py clock OFFSET   checks that Form1 shows the local date and time of the system clock
-                           less OFFSET seconds, and that it moves on
     a11y.py describe TITLE one line per element of that window, shown or not: role, name,
                            description, text, actions (comma-separated) and states
                            (showing, focused, selected), tab-separated
-    a11y.py watch SECONDS  listens that long to the text-changed events of Form1's fields and
-                           reads their texts every 20 ms; one line per field: name, insert
-                           events, delete events, changes of its text seen; then a line
+    a11y.py watch SEEN STOP  listens to the text-changed events of Form1's fields and reads
+                           their texts every 20 ms, each time writing them to the file SEEN
+                           ("name<tab>text" lines), until the file STOP is there; then one line
+                           per field: name, insert events, delete events, changes of its text
+                           seen; then a line
                            "unoffered COUNT TYPES": the events of any kind (object, window,
                            focus) whose source is no element of the clock's tree, and their
                            types, comma-separated ("-" for none)
@@ -24,7 +24,7 @@ reader does: the texts that Qt shows in its fields and labels, and where they ar
     a11y.py text TITLE NAME        the text of that element now; status 1, and nothing, if that
                                    window or element is not there (yet, or any more)
 """
-import re
+import os
 import sys
 import time
 
@@ -91,48 +91,6 @@ def dump(title):
     return 0
 
 
-def read_clock():
-    """Form1's two fields, top one first: the date and the time, as shown."""
-    frame = window("Form1")
-    if frame is None:
-        return None
-    fields = sorted((e for e in elements(frame) if e[0] == "text"), key=lambda e: e[4])
-    return [f[2] for f in fields]
-
-
-def clock(offset):
-    first = None
-    deadline = time.time() + 3
-    while True:
-        before = time.time()
-        fields = read_clock()
-        after = time.time()
-        if fields is None or len(fields) != 2:
-            print(f"     Form1 shows {fields!r}, not two fields")
-            return 1
-        date, clock_time = fields
-        if not re.fullmatch(r"\d\d\.\d\d\.\d\d", date) or not re.fullmatch(r"\d\d:\d\d:\d\d", clock_time):
-            print(f"     Form1 shows {date!r} and {clock_time!r}: not dd.mm.yy and hh:mm:ss")
-            return 1
-        shown = time.mktime(time.strptime(f"{date} {clock_time}", "%d.%m.%y %H:%M:%S"))
-        # The field is refreshed every 100 ms: it may lag the clock by a moment, never lead it.
-        earliest, latest = int(before - offset) - 1, int(after - offset)
-        if not earliest <= shown <= latest:
-            expected = time.strftime("%d.%m.%y %H:%M:%S", time.localtime(before - offset))
-            print(f"     Form1 shows {date} {clock_time}, the clock says {expected}")
-            return 1
-        if first is None:
-            first = shown
-            print(f"     Form1 shows the date {date} and the time {clock_time} of the clock")
-        elif shown != first:
-            print(f"     Form1 moves on to {clock_time} with the clock")
-            return 0
-        if time.time() > deadline:
-            print(f"     Form1 still shows {clock_time} after 3 s")
-            return 1
-        time.sleep(0.1)
-
-
 def descendants(accessible):
     for child in accessible:
         if child is None:
@@ -175,7 +133,7 @@ def named(frame, name):
     return None
 
 
-def watch(seconds):
+def watch(seen, stop):
     from gi.repository import GLib
 
     frame = window("Form1")
@@ -215,13 +173,19 @@ def watch(seconds):
             if field.name in texts and texts[field.name] != text:
                 changes[field.name] = changes.get(field.name, 0) + 1
             texts[field.name] = text
+        with open(seen + ".new", "w") as out:
+            out.writelines(f"{name}\t{text}\n" for name, text in texts.items())
+        os.replace(seen + ".new", seen)
+        if os.path.exists(stop):
+            # Once the events already sent, read with the texts, have been heard.
+            GLib.idle_add(lambda: pyatspi.Registry.stop() and False)
+            return False
         return True
 
-    read()
     pyatspi.Registry.registerEventListener(heard, "object:text-changed")
     pyatspi.Registry.registerEventListener(heard_any, "object", "window", "focus")
+    read()
     GLib.timeout_add(20, read)
-    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
     pyatspi.Registry.start()
     for field in fields:
         print(field.name, events.get((field.name, "insert"), 0),
@@ -275,12 +239,10 @@ if __name__ == "__main__":
         sys.exit(0 if window(sys.argv[2]) is not None else 1)
     if command == "dump":
         sys.exit(dump(sys.argv[2]))
-    if command == "clock":
-        sys.exit(clock(float(sys.argv[2])))
     if command == "describe":
         sys.exit(describe(sys.argv[2]))
     if command == "watch":
-        sys.exit(watch(float(sys.argv[2])))
+        sys.exit(watch(sys.argv[2], sys.argv[3]))
     if command == "selection":
         sys.exit(selection(sys.argv[2], sys.argv[3]))
     if command == "text":

@@ -1,6 +1,6 @@
 # The screen reader Orca in an end-to-end test's private session: source it from e2e.sh, which
 # has made the session (X server, session and accessibility bus, window manager) and defines
-# wait_until, $here and $work.
+# the kit's functions, $here and $work.
 #
 #   start_orca          starts Orca, reading the desktop from then on; stopped on exit
 #   stop_orca           ends it, with SIGKILL if SIGTERM is not enough
@@ -20,7 +20,7 @@ start_orca() {
     # In English whatever the locale, so that its own words (roles, messages) are known.
     LC_ALL=C.UTF-8 LANGUAGE=en reader run "$orca_log" >"$work/orca.out" 2>&1 &
     orca_pid=$!
-    trap stop_orca EXIT
+    at_exit stop_orca
     wait_until 30 reader ready "$orca_log"
 }
 stop_orca() {

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# The installed program, as its package's own test runs it on an X server: started 3 s before a
-# quarter-minute mark on a clock held until its window is shown, it ends itself at that mark with
-# status 0; with no display it says so in one line and exits with status 1; its manual page
-# renders. Run under xvfb-run.
+# The installed program, as its package's own test runs it, on an X server of its own: started
+# before a quarter-minute mark on a held clock, it ends itself at that mark with status 0; with
+# no display it says so in one line and exits with status 1; its manual page renders.
 #   installed_test.sh [PROGRAM [MANUAL]]   /usr/bin/clock and "clock" (man's own lookup), or a
 #                                          program and a manual page file of an unpacked package
 set -u
@@ -10,17 +9,15 @@ program=${1:-/usr/bin/clock}
 manual=${2:-clock}
 . "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
 scratch_dir work installed
+display_session || exit 1
 
 moment=$(moment_at_second 12)
 held_start "$work/clock" "$moment" "$program" 2>"$work/run.log"
 window=$(shown_window "$held_pid" Form1)
 check "its window Form1 is shown" yes "$([ -n "$window" ] && echo yes || echo no)"
-held_release "$work/clock"
-# Past the mark after the one it is due at, so that a missed mark shows as the one it ended at.
-wait_end "$held_pid" 30
-status=$end_status
-check_end_at_mark "left alone" "$(next_mark "$moment")" "$status" "$(held_now "$work/clock")"
-[ "$status" = 0 ] || cat "$work/run.log"
+shown_time() { shown_text Form1 Time; }
+check_stop_at_mark "left alone" "$held_pid" "$work/clock" "$(next_mark "$moment")" shown_time
+[ "$end_status" = 0 ] || cat "$work/run.log"
 
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" 2>"$work/run.log"
 check "with no display it exits with status 1 and one line" "1 1" "$? $(wc -l <"$work/run.log")"

@@ -129,9 +129,9 @@ TEST_F(Widgets, ClockWindowIsBuiltFromItsDefinition) {
     const auto* timer = form->findChild<QTimer*>(q(clockwindow::kTimer));
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
-    // One shot, armed for the tenth 10:20:16.600 and the margin past it, in whole ms rounded up.
+    // One shot, armed for the tenth 10:20:16.500 and the margin past it, in whole ms rounded up.
     EXPECT_TRUE(timer->isSingleShot());
-    EXPECT_EQ(timer->interval(), 164);
+    EXPECT_EQ(timer->interval(), 64);
     EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
 }
 
@@ -216,16 +216,19 @@ TEST_F(Widgets, AnUntrappedErrorIsShownThenEndsTheRun) {
                                              .bindings = bindings};
     platform::showStartupWindow(failing, startup);
     QString shown;
+    QString title;
     QTimer reader;
     QObject::connect(&reader, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             shown = box->text();
+            title = box->windowTitle();
             box->accept();
         }
     });
     reader.start(20);
     EXPECT_EQ(runLoop([] {}), platform::kErrorExitStatus);
     EXPECT_EQ(shown, "Run-time error 0x80070005\nObject: Text1\nInterface: TextBox");
+    EXPECT_EQ(title, "Clock");
 }
 
 TEST_F(Widgets, AboutWindowIsBuiltFromItsDefinition) {
@@ -562,6 +565,36 @@ TEST_F(Widgets, AssistiveTechnologyReadsTheAboutWindowAndClicksTheCreditLine) {
     QAccessibleInterface* version = accessible(about->findChild<QLabel*>(q(about::kVersionLabel)));
     version->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(about->findChild<QLabel*>(q(about::kVersionLabel))->text(), "Версия 1.1");
+}
+
+// A screen reader that presses the credit line after the About window was closed, before the
+// event loop has run again to delete it: the press goes nowhere, and the program runs on.
+TEST_F(Widgets, TheCreditLinesActionAfterTheAboutWindowClosedDoesNothing) {
+    clock.push(2026, 12, 18, 10, 20, 16);
+    QWidget* form = startClock();
+    chooseAbout(form);
+    QWidget* about = shownWindow(q(about::kForm2));
+    ASSERT_NE(about, nullptr);
+    auto* credit = about->findChild<QLabel*>(q(about::kCreditLabel));
+    QAccessibleInterface* accessibleCredit = accessible(credit);
+    ASSERT_NE(accessibleCredit, nullptr);
+    QString reported;
+    QTimer reader;  // an error box, were one shown, is read and closed
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            reported = box->text();
+            box->accept();
+        }
+    });
+    reader.start(20);
+
+    about->close();
+    accessibleCredit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(credit->text(), "Программа часы создана Тальверином");
+    EXPECT_FALSE(platform::runEnded());
+    EXPECT_EQ(reported, "");
+    EXPECT_EQ(runLoop([&] { menuItem(form, clockwindow::kExitItem)->trigger(); }), 0);
+    EXPECT_EQ(reported, "");
 }
 
 // The share of a menu item's pixels in the highlight colour.

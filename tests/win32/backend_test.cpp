@@ -23,33 +23,14 @@
 #include "platform/win32/win32_backend.h"
 #include "resources/resource.h"
 #include "tests/program_state.h"
+#include "tests/win32/session.h"
 
 namespace {
 
 using namespace platform;
 using namespace platform::win32;
 
-// Runs the messages waiting, and those they post; the exit status if WM_QUIT came.
-std::optional<int> pump() {
-    std::optional<int> quit;
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            quit = static_cast<int>(message.wParam);
-            continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return quit;
-}
-
-std::wstring textOf(HWND hwnd) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
+using win32test::pump;
 
 SIZE clientSize(HWND hwnd) {
     RECT client{};
@@ -60,15 +41,15 @@ SIZE clientSize(HWND hwnd) {
 class Win32Test : public ::testing::Test {
   protected:
     void SetUp() override {
-        backend_ = std::make_unique<Win32Backend>(GetModuleHandleW(nullptr));
-        installBackend(backend_.get());
+        session_.emplace();
+        backend_ = &session_->backend();
+        installBackend(backend_);
         program_.emplace();
     }
     void TearDown() override {
         forms_.clear();
         program_.reset();  // before the backend its forms were made by
-        backend_.reset();
-        pump();  // and the quit message the end of the run left
+        session_.reset();
         installBackend(nullptr);
     }
 
@@ -81,7 +62,8 @@ class Win32Test : public ::testing::Test {
     }
     Win32Form& form(std::size_t index) { return static_cast<Win32Form&>(*forms_.at(index)); }
 
-    std::unique_ptr<Win32Backend> backend_;
+    std::optional<win32test::Session> session_;
+    Win32Backend* backend_ = nullptr;
     std::optional<ProgramState> program_;
     std::vector<std::unique_ptr<Form>> forms_;
 };
@@ -120,7 +102,7 @@ TEST(Picture, DecodesTheAboutJpegTo32BitPixels) {
 TEST_F(Win32Test, ClockWindowIsBuiltFromItsDefinition) {
     Win32Window& window = show(clockwindow::form1());
     const HWND hwnd = window.hwnd();
-    EXPECT_EQ(textOf(hwnd), L"Form1");
+    EXPECT_EQ(windowText(hwnd), L"Form1");
     EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
     EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
@@ -267,8 +249,8 @@ TEST_F(Win32Test, AboutWindowLabelsWrapOnColour9WithReadableText) {
     EXPECT_EQ(GetMenu(hwnd), nullptr);
     EXPECT_EQ(GetWindow(hwnd, GW_OWNER), nullptr);
     const HWND credit = window.control(about::kCreditLabel);
-    EXPECT_EQ(textOf(credit), L"Программа часы создана Тальверином");
-    EXPECT_EQ(textOf(window.control(about::kVersionLabel)), L"Версия 1.1");
+    EXPECT_EQ(windowText(credit), L"Программа часы создана Тальверином");
+    EXPECT_EQ(windowText(window.control(about::kVersionLabel)), L"Версия 1.1");
     EXPECT_NE(GetWindowLongPtrW(credit, GWL_STYLE) & SS_NOTIFY, 0);
     EXPECT_EQ(GetWindowLongPtrW(credit, GWL_STYLE) & SS_TYPEMASK, SS_LEFT);  // wraps
 
@@ -301,7 +283,7 @@ TEST_F(Win32Test, CreditFontHasEveryGlyphAndTheCaptionFitsItsBox) {
 
         const HDC dc = GetDC(label);
         const HGDIOBJ previous = SelectObject(dc, font);
-        const std::wstring caption = textOf(label);
+        const std::wstring caption = windowText(label);
         std::vector<WORD> glyphs(caption.size());
         GetGlyphIndicesW(dc, caption.c_str(), static_cast<int>(caption.size()), glyphs.data(),
                          GGI_MARK_NONEXISTING_GLYPHS);
@@ -364,8 +346,8 @@ TEST_F(Win32Test, ACreditClickShortensTheCaption) {
     PostMessageW(credit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     PostMessageW(credit, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     pump();
-    EXPECT_EQ(textOf(credit), L"Программа часы");
-    EXPECT_EQ(textOf(window.control(about::kVersionLabel)), L"Версия 1.1");
+    EXPECT_EQ(windowText(credit), L"Программа часы");
+    EXPECT_EQ(windowText(window.control(about::kVersionLabel)), L"Версия 1.1");
 }
 
 // What a screen reader is told of a window or control, through MSAA as it asks.
@@ -454,7 +436,7 @@ TEST_F(Win32Test, TheCreditLinesDefaultActionClicksItAndTheChangeIsTold) {
     EXPECT_EQ(accessible->accDoDefaultAction(self), S_OK);
     accessible->Release();
     pump();
-    EXPECT_EQ(textOf(credit), L"Программа часы");
+    EXPECT_EQ(windowText(credit), L"Программа часы");
     EXPECT_EQ(toldOf(credit).name, L"Программа часы");
     EXPECT_EQ(toldOf(window.hwnd()).description,
               L"Программа часы. Версия 1.1. Ноутбук, глобус и мобильный телефон");
@@ -469,9 +451,90 @@ TEST_F(Win32Test, TheCreditLinesDefaultActionClicksItAndTheChangeIsTold) {
     PostMessageW(credit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     PostMessageW(credit, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     pump();
-    EXPECT_EQ(textOf(credit), L"Программа часы");
+    EXPECT_EQ(windowText(credit), L"Программа часы");
     EXPECT_EQ(times(EVENT_OBJECT_DESCRIPTIONCHANGE, window.hwnd()), 0);
     UnhookWinEvent(hook);
+}
+
+// What each method of ours answers, called as a client would on an object it holds.
+std::vector<std::pair<std::string, HRESULT>> answersOf(IAccessible& accessible,
+                                                       IOleWindow& window) {
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    VARIANT variant{};
+    long number = 0;
+    long left = 0;
+    long top = 0;
+    long width = 0;
+    long height = 0;
+    IDispatch* dispatch = nullptr;
+    UINT count = 0;
+    ITypeInfo* info = nullptr;
+    HWND hwnd = nullptr;
+    wchar_t nameText[] = L"accName";
+    LPOLESTR names[] = {nameText};
+    DISPID id = 0;
+    DISPPARAMS none{};
+    BSTR newText = SysAllocString(L"new");
+    std::vector<std::pair<std::string, HRESULT>> answers{
+        {"GetWindow", window.GetWindow(&hwnd)},
+        {"ContextSensitiveHelp", window.ContextSensitiveHelp(FALSE)},
+        {"GetTypeInfoCount", accessible.GetTypeInfoCount(&count)},
+        {"GetTypeInfo", accessible.GetTypeInfo(0, 0, &info)},
+        {"GetIDsOfNames", accessible.GetIDsOfNames(IID_NULL, names, 1, 0, &id)},
+        {"Invoke", accessible.Invoke(DISPID_ACC_NAME, IID_NULL, 0, DISPATCH_PROPERTYGET, &none,
+                                     &variant, nullptr, nullptr)},
+        {"get_accName", accessible.get_accName(self, &text)},
+        {"get_accDescription", accessible.get_accDescription(self, &text)},
+        {"get_accRole", accessible.get_accRole(self, &variant)},
+        {"get_accDefaultAction", accessible.get_accDefaultAction(self, &text)},
+        {"accDoDefaultAction", accessible.accDoDefaultAction(self)},
+        {"get_accParent", accessible.get_accParent(&dispatch)},
+        {"get_accChildCount", accessible.get_accChildCount(&number)},
+        {"get_accChild", accessible.get_accChild(self, &dispatch)},
+        {"get_accValue", accessible.get_accValue(self, &text)},
+        {"get_accState", accessible.get_accState(self, &variant)},
+        {"get_accHelp", accessible.get_accHelp(self, &text)},
+        {"get_accHelpTopic", accessible.get_accHelpTopic(&text, self, &number)},
+        {"get_accKeyboardShortcut", accessible.get_accKeyboardShortcut(self, &text)},
+        {"get_accFocus", accessible.get_accFocus(&variant)},
+        {"get_accSelection", accessible.get_accSelection(&variant)},
+        {"accSelect", accessible.accSelect(SELFLAG_TAKEFOCUS, self)},
+        {"accLocation", accessible.accLocation(&left, &top, &width, &height, self)},
+        {"accNavigate", accessible.accNavigate(NAVDIR_NEXT, self, &variant)},
+        {"accHitTest", accessible.accHitTest(0, 0, &variant)},
+        {"put_accName", accessible.put_accName(self, newText)},
+        {"put_accValue", accessible.put_accValue(self, newText)},
+    };
+    SysFreeString(newText);
+    return answers;
+}
+
+// A screen reader keeps the objects it was given; the window they stand for may be long gone
+// when it calls them again.
+TEST_F(Win32Test, AnAccessibleObjectHeldPastItsWindowAnswersDisconnected) {
+    for (const std::string_view part : {std::string_view(), about::kCreditLabel}) {
+        SCOPED_TRACE(part.empty() ? "the About window" : part);
+        Win32Window& window = show(about::form2());
+        const HWND hwnd = part.empty() ? window.hwnd() : window.control(part);
+        IAccessible* accessible = accessibleOf(hwnd);
+        ASSERT_NE(accessible, nullptr);
+        IOleWindow* oleWindow = nullptr;
+        ASSERT_EQ(
+            accessible->QueryInterface(__uuidof(IOleWindow), reinterpret_cast<void**>(&oleWindow)),
+            S_OK);
+
+        SendMessageW(window.hwnd(), WM_CLOSE, 0, 0);  // and the window object is freed
+        pump();
+        ASSERT_FALSE(IsWindow(hwnd));
+        for (const auto& [method, answer] : answersOf(*accessible, *oleWindow)) {
+            EXPECT_EQ(answer, RPC_E_DISCONNECTED) << method;
+        }
+        oleWindow->Release();
+        accessible->Release();
+    }
 }
 
 TEST_F(Win32Test, ShowKeepsOneWindowRestoresItAndBuildsItAnewOnceClosed) {
@@ -494,7 +557,7 @@ TEST_F(Win32Test, ShowKeepsOneWindowRestoresItAndBuildsItAnewOnceClosed) {
     EXPECT_NO_THROW(form(0).show());
     ASSERT_NE(form(0).window(), nullptr);
     EXPECT_TRUE(IsWindowVisible(form(0).window()->hwnd()));
-    EXPECT_EQ(textOf(form(0).window()->control(about::kCreditLabel)),
+    EXPECT_EQ(windowText(form(0).window()->control(about::kCreditLabel)),
               L"Программа часы создана Тальверином");
 }
 
@@ -542,6 +605,45 @@ TEST_F(Win32Test, ATickWhoseTwoTimersBothCameDueComesOnce) {
     ASSERT_EQ(tickTimes.size(), 2u);
     // The schedule never arms a wait shorter than a fifth of the interval.
     EXPECT_GE(tickTimes[1] - tickTimes[0], std::chrono::milliseconds(20));
+}
+
+// The error box, as the user meets it: read and closed from its own modal loop once the timer
+// behind it would have ticked a few times.
+struct ShownBox {
+    std::wstring title;
+    std::wstring text;
+    int waits = 0;
+};
+ShownBox shownBox;
+
+void CALLBACK readAndCloseTheBox(HWND, UINT, UINT_PTR, DWORD) {
+    if (++shownBox.waits < 5) return;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM) {
+            wchar_t kind[16] = {};
+            GetClassNameW(hwnd, kind, 16);
+            if (std::wstring_view(kind) != L"#32770") return TRUE;
+            shownBox.title = windowText(hwnd);
+            shownBox.text = windowText(GetDlgItem(hwnd, 0xFFFF));  // the message's static
+            PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+            return FALSE;
+        },
+        0);
+}
+
+TEST_F(Win32Test, TheErrorBoxHasTheProgramsTitleAndNoTickComesUnderIt) {
+    tickTimes.clear();
+    shownBox = {};
+    show(timerWindow);
+    const UINT_PTR reader = SetTimer(nullptr, 0, 100, readAndCloseTheBox);
+    ASSERT_NE(reader, 0u);
+    backend_->reportError("Run-time error 0x80070005");
+    KillTimer(nullptr, reader);
+    EXPECT_EQ(shownBox.title, L"Clock");
+    EXPECT_EQ(shownBox.text, L"Run-time error 0x80070005");
+    EXPECT_GE(shownBox.waits, 5);
+    EXPECT_TRUE(tickTimes.empty());  // half a second of a 100 ms timer
 }
 
 TEST_F(Win32Test, EndRunDestroysEveryWindowAndQuitsWithItsStatus) {

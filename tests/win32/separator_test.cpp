@@ -105,13 +105,25 @@ class UserSeparator : public testing::Test {
     Saved saved_[2] = {{L"sTimeFormat", {}}, {L"sTime", {}}};
 };
 
+// The separator is the time format's, where hour and minute and minute and second have the same
+// one between them; else ":". A separator setting of its own is no part of it.
 TEST_F(UserSeparator, ShowsInTheTimeTextOfAProgramStartedAfterIt) {
-    set(L"HH.mm.ss", L".");
-    EXPECT_EQ(timeTextOfANewProcess(), "09.07.03");
-    set(L"HH-mm-ss", L"-");
-    EXPECT_EQ(timeTextOfANewProcess(), "09-07-03");
-    set(L"h:mm:ss tt", L":");
-    EXPECT_EQ(timeTextOfANewProcess(), "09:07:03");
+    struct Setting {
+        const wchar_t* timeFormat;
+        const wchar_t* separator;
+        const char* shown;
+    };
+    for (const Setting& setting : {
+             Setting{L"HH.mm.ss", L".", "09.07.03"},
+             Setting{L"HH-mm-ss", L"-", "09-07-03"},
+             Setting{L"h:mm:ss tt", L":", "09:07:03"},
+             Setting{L"tt h'h'mm'h'ss", L"h", "09h07h03"},
+             Setting{L"HH.mm-ss", L".", "09:07:03"},
+             Setting{L"H'\x6642'mm'\x5206'ss'\x79d2'", L"\x6642", "09:07:03"},
+         }) {
+        set(setting.timeFormat, setting.separator);
+        EXPECT_EQ(timeTextOfANewProcess(), setting.shown) << setting.shown;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+// A timer control's ticks: when they fall, and the system timers that wake the window for them.
+
+#include <windows.h>
+
+#include <chrono>
+
+#include "platform/definition.h"
+#include "platform/policy.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/monotonic.h"
+
+namespace platform::win32 {
+
+class TickTimer {
+  public:
+    // For the window's timer of that id: a waitable timer, of high resolution where the system
+    // has one (Windows 10 1803 and later), beside SetTimer; without any, SetTimer alone.
+    TickTimer(const ControlDef& definition, HWND window, int id);
+    TickTimer(const TickTimer&) = delete;
+    TickTimer& operator=(const TickTimer&) = delete;
+
+    const ControlDef& definition() const { return definition_; }
+    int id() const { return id_; }
+    // Arms the first tick, from the window's creation; false with the last error set.
+    bool start();
+    // Whether a wake-up (waited: the waitable timer's; else SetTimer's) is the armed tick's. A
+    // true answer takes the tick: nothing is armed until armNext.
+    bool take(bool waited);
+    // Arms the tick after the one taken; false with the last error set. Nothing once stopped.
+    bool armNext();
+    // For good: neither timer comes again.
+    void stop();
+    // The waitable timer, while it is armed for a tick; else nullptr.
+    HANDLE armedWaitable() const { return waitableArmed_ ? waitable_.get() : nullptr; }
+
+  private:
+    bool arm(std::chrono::nanoseconds wait);
+
+    const ControlDef& definition_;
+    HWND window_;
+    int id_;
+    TickSchedule schedule_;
+    KernelHandle waitable_;
+    bool waitableArmed_ = false;
+    bool stopped_ = false;
+    // When the tick armed last is due, on the monotonic clock.
+    MonotonicClock::time_point due_;
+};
+
+}  // namespace platform::win32
