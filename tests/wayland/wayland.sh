@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The built clock on Wayland: Qt's Wayland platform under weston, on a compositor of each run's
-# own. Headless weston has no seat, so there the clock's menu items are used through the
-# accessibility bus, by their actions; the scenarios that click and press keys run weston on its
-# X11 back end, whose seat takes xdotool's clicks and keys. What the windows show is read through AT-SPI, where weston shows them from its scene
-# graph, and pixels from its screenshots.
+# own, with the program side of the e2e harness. Headless weston has no seat, so there the
+# clock's menu items are used through the accessibility bus, by their actions; the scenarios
+# that click and press keys run weston on its X11 back end, whose seat takes xdotool's. What the
+# windows show is read through AT-SPI, where weston shows them from its scene graph, and pixels
+# from its screenshots.
 #
 #   wayland.sh SCENARIO CLOCK    SCENARIO: program, about, about-reopen, keyboard-f10,
 #                                keyboard-alt or scale-2
@@ -13,59 +14,19 @@
 set -u
 scenario=$1
 clock=$2
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../kit.sh"
-scratch_dir work wayland
+wayland=$(cd "$(dirname "$0")" && pwd)
+. "$wayland/../e2e/program_side.sh"
 
-credit="Программа часы создана Тальверином"
-short_credit="Программа часы"
-# Half an hour off UTC, so that a clock read in UTC, or in whole hours, shows.
-zone=CLK-5:30
-
+# --- the display: weston, its scene graph and screenshots, xdotool through its seat
 case $scenario in
 about | about-reopen | keyboard-*) a11y_session && start_weston input ;;
 scale-2) a11y_session && start_weston --scale=2 ;;
 *) a11y_session && start_weston ;;
 esac
 check "weston and the accessibility bus start" 0 $?
-pid=
-reaped=
-running() { [ -n "$pid" ] && [ -z "$reaped" ] && kill -0 "$pid" 2>/dev/null; }
-# Waits at most $1 s for the program to end; sets status to its exit status, or "running".
-program_end() { wait_end "$pid" "$1"; status=$end_status; reaped=yes; }
-finish() {
-    running && kill "$pid"
-    if [ "$failures" -gt 0 ]; then
-        [ -s "$work/clock.log" ] && { echo "--- the clock's error output:"; cat "$work/clock.log"; }
-        [ -s "$weston_dir/weston.log" ] && { echo "--- weston's log:"; tail -n 20 "$weston_dir/weston.log"; }
-    fi
-    checks_summary
-}
-
-# Starts the clock at the moment (seconds since the epoch), its clock held there until its
-# window Form1 is shown and has joined the accessibility bus. Sets form1 to where weston shows
-# it (weston_windows).
-start_clock_at() {
-    TZ=$zone held_start "$work/faketime" "$1" "$clock" 2>>"$work/clock.log"
-    pid=$held_pid
-    reaped=
-    form1=$(weston_window "$pid" Form1)
-    check "weston shows the clock window Form1 at $(TZ=$zone date -d "@$1" +%T)" yes "$(yes_no [ -n "$form1" ])"
-    [ -n "$form1" ] || { finish; exit; }
-    check "Form1 joins the accessibility bus" yes "$(yes_no a11y joined Form1)"
-}
-day_at() { TZ=$zone date -d "2026-12-18 $1" +%s; }  # hh:mm:ss: that moment of a fixed day
-
-dump() { a11y dump "$1"; }
-describe() { a11y describe "$1"; }
-# The element of window $1 with role $2 and name $3: "x y width height" in the window.
-element() { dump "$1" | awk -F'\t' -v role="$2" -v name="$3" '$1 == role && $2 == name { print $4, $5, $6, $7; exit }'; }
-# The field of window $1 with role $2 and name $3, as describe gives it: column $4.
-described() { describe "$1" | awk -F'\t' -v role="$2" -v name="$3" -v col="$4" '$1 == role && $2 == name { print $col; exit }'; }
-credit_line() {  # the About window's upper label
-    dump About | awk -F'\t' '$1 == "label" { print $5 "\t" $2 }' | sort -n | head -n 1 | cut -f 2
-}
-shows_credit() { [ "$(credit_line)" = "$1" ]; }
+ln -s "$weston_dir/weston.log" "$work/weston.log"
+window_id() { weston_window "$pid" "$1" "${2:-$patience}"; }  # where weston shows it (weston_windows)
+day_at() { date -d "2026-12-18 $1" +%s; }  # hh:mm:ss: that moment of a fixed day
 count() { weston_windows "$pid" "$1" | wc -l | tr -d ' '; }
 none() { [ "$(count "$1")" = 0 ]; }
 # Where weston shows a window's own part: "x y width height".
@@ -89,11 +50,11 @@ window_shot() {  # title, file[, inner]
 }
 save_screenshot() {  # title, file
     [ "${CLOCK_SAVE_SCREENSHOTS:-}" = 1 ] || return 0
-    window_shot "$1" "$here/../../docs/$2" && echo "     saved docs/$2"
+    window_shot "$1" "$wayland/../../docs/$2" && echo "     saved docs/$2"
 }
 open_about() {  # with "click", through weston's seat; else through the accessibility bus
     if [ "${1:-}" = click ]; then click Form1 "menu item" About; else a11y act Form1 About Press; fi
-    about=$(weston_window "$pid" About 10)
+    about=$(window_id About)
     check "About opens the About window" yes "$(yes_no [ -n "$about" ])"
     [ -n "$about" ] || { finish; exit; }
 }
@@ -115,6 +76,7 @@ program)
     for second in 07 22 37 52; do
         moment=$(day_at "10:20:$second")
         start_clock_at "$moment"
+        reaped=
         wait_until 5 [ "$(described Form1 text Time 4)" = "10:20:$second" ]
         check "the date field shows the held date" 18.12.26 "$(described Form1 text Date 4)"
         check "the time field shows the held time" "10:20:$second" "$(described Form1 text Time 4)"
@@ -130,13 +92,14 @@ program)
                 "8 $((menu_h + 8)) 81 25 8 $((menu_h + 40)) 81 25" \
                 "$(element Form1 text Date) $(element Form1 text Time)"
         fi
-        TZ=$zone check_stop_at_mark "started at 10:20:$second" "$pid" "$work/faketime" \
+        check_stop_at_mark "started at 10:20:$second" "$pid" "$work/faketime" \
             "$(next_mark "$moment")" shown_text Form1 Time
         reaped=yes
         check "its windows are gone" 0 "$(count Form1)"
     done
     # Exit, on a clock held at its start, so that only Exit can end it.
     start_clock_at "$(day_at 10:20:01)"
+    reaped=
     a11y act Form1 Exit Press
     program_end 10
     check "Exit from the menu ends the program with status 0" 0 "$status"
@@ -209,7 +172,7 @@ keyboard-f10 | keyboard-alt)
     check "$key, Right: About is highlighted, Exit is not" "yes 0" \
         "$(yes_no [ "$(blue_share Form1 "menu item" About)" -ge 30 ]) $(blue_share Form1 "menu item" Exit)"
     weston_key Return
-    about=$(weston_window "$pid" About 10)
+    about=$(window_id About)
     check "$key, Right, Return opens the About window" yes "$(yes_no [ -n "$about" ])"
     check "$key: the menu bar is left, nothing highlighted" 0 "$(blue_share Form1 "menu item" About)"
     ;;
@@ -225,8 +188,8 @@ scale-2)
     weston_screenshot "$work/output.png"
     convert "$work/output.png" -crop "120x140+$((2 * (ix + x)))+$((2 * (iy + y)))" +repage "$work/drawn.png"
     # The 2x image as it is, and the 1x image drawn twice its size, each against what is shown.
-    twice=$(compare -metric MAE "$here/../../resources/about@2x.jpg" "$work/drawn.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
-    doubled=$(convert "$here/../../resources/about.jpg" -scale 200% png:- |
+    twice=$(compare -metric MAE "$wayland/../../resources/about@2x.jpg" "$work/drawn.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    doubled=$(convert "$wayland/../../resources/about.jpg" -scale 200% png:- |
         compare -metric MAE - "$work/drawn.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     echo "     mean difference to the 2x image $twice, to the 1x image doubled $doubled"
     check "the picture is drawn from the 2x image, pixel for pixel" yes \
