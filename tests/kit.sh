@@ -73,16 +73,17 @@ scratch_dir() {  # variable, name: a new folder, removed at the end, its path in
 kit_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Starts Xvfb (1280x800x24 at 96 dpi, and the options given) on a display it picks itself
 # (-displayfd: two runs of xvfb-run -a can pick the same one), exports DISPLAY, and ends it when
-# the script ends. Fails, saying why, if it did not start. -noreset: when its last client
-# leaves, a server resets and refuses the next ones meanwhile; the accessibility bus's launcher
-# can be that client, and under load the window manager and the bus's registry met the reset.
+# the script ends. Fails, saying why, if it did not start. Sets xvfb_pid. -noreset: when its
+# last client leaves, a server resets and refuses the next ones meanwhile; the accessibility
+# bus's launcher can be that client, and under load the window manager and the bus's registry
+# met the reset.
 start_xvfb() {  # [Xvfb options...]
-    local dir xvfb
+    local dir
     scratch_dir dir xvfb
     Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp -noreset "$@" 3>"$dir/display" \
         2>"$dir/log" &
-    xvfb=$!
-    at_exit "kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null"
+    xvfb_pid=$!
+    at_exit "kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null"
     wait_until 60 [ -s "$dir/display" ] || { echo "Xvfb did not start:"; cat "$dir/log"; return 1; }
     export DISPLAY=:$(head -n 1 "$dir/display")
 }
@@ -90,8 +91,11 @@ start_xvfb() {  # [Xvfb options...]
 # program joins it from its start), a home and a runtime folder, all of the script's own and
 # gone when it ends. Programs started from here on offer their windows to AT-SPI.
 display_session() {  # [Xvfb options...]
+    start_xvfb "$@" && a11y_session
+}
+# The same but the display: for a display of another kind (start_weston).
+a11y_session() {
     local dir bus
-    start_xvfb "$@" || return 1
     scratch_dir dir session
     mkdir -m 700 "$dir/run"
     export HOME=$dir XDG_RUNTIME_DIR=$dir/run QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -231,3 +235,89 @@ fresh_wine_prefix() {
     at_exit "wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1"
     wine_make_prefix "$dir/prefix"
 }
+
+# --- Wayland: a compositor of the script's own
+kit_weston_config() {  # file: a plain background and no panel, lock, idle blanking or animation
+    printf '%s\n' '[core]' 'idle-time=0' '[shell]' 'background-color=0xff3c6e8c' \
+        'panel-position=none' 'locking=false' 'animation=none' 'close-animation=none' \
+        'startup-animation=none' 'focus-animation=none' >"$1"
+}
+# Starts weston with its socket in a runtime folder of its own, exports WAYLAND_DISPLAY,
+# XDG_RUNTIME_DIR and QT_QPA_PLATFORM=wayland, unsets DISPLAY, and stops it when the script ends
+# (or at stop_weston). Headless, it has no seat: programs are driven through AT-SPI. With "input"
+# first it runs on an Xvfb of its own through its X11 back end, whose seat takes xdotool's keys
+# there (weston_key). Options after that go to weston (--scale=2).
+# Its debug protocol is on, for screenshots and its scene graph. Sets weston_pid.
+start_weston() {  # [input] [weston options...]
+    local dir backend=headless-backend.so
+    scratch_dir dir weston
+    mkdir -m 700 "$dir/run"
+    kit_weston_config "$dir/weston.ini"
+    weston_dir=$dir
+    kit_weston_x=
+    if [ "${1:-}" = input ]; then
+        shift
+        backend=x11-backend.so
+        # Wider than weston's window, so that the pointer can leave it (weston_click).
+        start_xvfb -screen 0 1400x900x24 || return 1
+        kit_weston_x=$DISPLAY
+    fi
+    DISPLAY=$kit_weston_x XDG_RUNTIME_DIR=$dir/run weston --backend=$backend --use-pixman \
+        --width=1280 --height=800 --socket=wayland-clock --config="$dir/weston.ini" --debug \
+        --log="$dir/weston.log" "$@" 2>"$dir/weston.err" &
+    weston_pid=$!
+    at_exit "stop_weston"
+    export XDG_RUNTIME_DIR=$dir/run WAYLAND_DISPLAY=wayland-clock QT_QPA_PLATFORM=wayland
+    unset DISPLAY
+    # The scene graph answers once the compositor runs its loop.
+    wait_until 60 weston_scene_graph_ok || { echo "weston did not start:"; cat "$dir/weston.log"; return 1; }
+    # Its window holds the X server's focus, so that the keys go to it wherever the pointer is.
+    [ -z "$kit_weston_x" ] || DISPLAY=$kit_weston_x xdotool windowfocus \
+        "$(sed -n 's/.* output .*, window id \([0-9]*\)$/\1/p' "$dir/weston.log" | head -n 1)" \
+        mousemove 1350 850
+}
+weston_scene_graph_ok() { ended "$weston_pid" && return 2; weston_scene_graph | grep -q '^Output'; }
+weston_scene_graph() { timeout 10 weston-debug scene-graph 2>/dev/null; }
+stop_weston() {
+    [ -n "${weston_pid:-}" ] || return 0
+    kill "$weston_pid" 2>/dev/null
+    wait "$weston_pid" 2>/dev/null
+    weston_pid=
+}
+# Where weston shows the windows of that title of a process: one line each, "x y width height"
+# of the window with the frame Qt draws around it, then the same of the part inside that frame
+# (the window's own, which it marks opaque), in the compositor's coordinates, and the surface's
+# number, which a window built anew does not keep. None if it shows none.
+weston_windows() {  # pid, title
+    weston_scene_graph | awk -v pid="$1" -v title="$2" '
+        /^\tView / {
+            mine = index($0, "role xdg_toplevel, PID " pid ",") && index($0, "top-level window '\''" title "'\'' of ")
+            surface = $0; sub(/.*surface ID /, "", surface); sub(/,.*/, "", surface)
+        }
+        mine && /^\t\tposition:/ { gsub(/[(),>-]/, " "); frame = $2 " " $3 " " $4 - $2 " " $5 - $3 }
+        mine && /^\t\t\[opaque:/ { gsub(/[(),>:-]/, " "); print frame, $2, $3, $4 - $2, $5 - $3, surface; mine = 0 }'
+}
+# The first window of that title shown, as weston_windows gives it, waited for at most that long
+# (60 s, as shown_window); nothing if none came, or the process ended first.
+weston_window() {  # pid, title[, seconds]
+    local deadline=$((SECONDS + ${3:-60})) found
+    until found=$(weston_windows "$1" "$2" | head -n 1) && [ -n "$found" ]; do
+        { [ $SECONDS -ge "$deadline" ] || ended "$1"; } && return 1
+        sleep 0.1
+    done
+    echo "$found"
+}
+# The whole output as a picture, in its pixels (twice the coordinates at --scale=2).
+weston_screenshot() {  # file
+    local dir
+    dir=$(mktemp -d "$weston_dir/shot.XXXXXX")
+    (cd "$dir" && timeout 20 weston-screenshooter >/dev/null 2>&1) && mv "$dir"/*.png "$1"
+    rm -rf "$dir"
+    [ -s "$1" ]
+}
+# Through the seat of "start_weston input": a key, and a click at a point in weston's
+# coordinates. Weston's X11 back end moves its pointer by how far the X pointer moved, and sets
+# it where the X pointer is only when that enters its window: so the pointer comes in from
+# outside for each click.
+weston_key() { DISPLAY=$kit_weston_x xdotool key "$@"; }
+weston_click() { DISPLAY=$kit_weston_x xdotool mousemove 1350 850 mousemove "$1" "$2" click 1; }  # x, y

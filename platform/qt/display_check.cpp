@@ -77,6 +77,26 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
                               orEmpty(context.category), text});
 }
 
+// Qt's words when the connection to a display it had breaks: it ends the program right after.
+bool lostDisplay(const QString& text) {
+    return text.startsWith(QLatin1String("The Wayland connection ")) ||
+           text.startsWith(QLatin1String("The X11 connection broke"));
+}
+
+// Qt's Wayland client reports a lost compositor from each of its threads that meets the loss,
+// at times twice, and its X11 client ends through exit(), which runs destructors under the live
+// windows: so the first report is the only one, and the program ends at once.
+void passOrEndOnLoss(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && lostDisplay(text)) {
+        static std::mutex ending;
+        ending.lock();  // never unlocked: a second report waits here for the end
+        previousHandler(type, context, text);
+        std::fflush(stderr);
+        _exit(1);
+    }
+    previousHandler(type, context, text);
+}
+
 }  // namespace
 
 void watchForNoDisplay() {
@@ -84,7 +104,7 @@ void watchForNoDisplay() {
 }
 
 void displayFound() {
-    qInstallMessageHandler(previousHandler);
+    qInstallMessageHandler(passOrEndOnLoss);
     const std::lock_guard lock(heldMutex);
     replayHeld();
 }
