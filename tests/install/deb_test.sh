@@ -20,8 +20,7 @@ mkdir "$work/clock"
     tar -c --null -T - -f -) | tar -x -C "$work/clock" -f -
 check "the sources are copied" yes "$([ -x "$work/clock/debian/rules" ] && echo yes || echo no)"
 # As many jobs as the run has cores: it is the longest test, and the others mostly wait. Without
-# the tests (nocheck), which the other builds of the suite build and run: the package is the
-# same either way.
+# the tests (nocheck): the suite's other builds build and run them.
 (cd "$work/clock" && env -u MAKEFLAGS -u MFLAGS DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
     dpkg-buildpackage -us -uc -b -Pnocheck) >"$work/build.log" 2>&1
 status=$?
