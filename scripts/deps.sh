@@ -19,8 +19,9 @@ test_packages=(
 )
 # Without what they recommend, which is hundreds of packages the tests never use:
 # devscripts for hardening-check, diffoscope-minimal to compare two builds of the package,
-# autopkgtest to run the package's own test.
-lean_test_packages=(devscripts diffoscope-minimal autopkgtest)
+# autopkgtest to run the package's own test, in a bare Debian that mmdebstrap makes, with the
+# subordinate ids of uidmap.
+lean_test_packages=(devscripts diffoscope-minimal autopkgtest mmdebstrap uidmap)
 
 packages=("${run_packages[@]}")
 lean_packages=()

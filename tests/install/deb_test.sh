@@ -2,8 +2,7 @@
 # The Debian package as debian/ builds it: dpkg-buildpackage on a copy of the checkout's
 # sources in a scratch folder (so the checkout stays clean and the packages land in the
 # scratch folder), then Debian's checker, the hardening, the files, the dependencies, and the
-# package's own test (debian/tests), run by autopkgtest on this machine, which installs the
-# package for it; it is removed again afterwards, with whatever came with it.
+# package's own test (debian/tests), run by autopkgtest in a bare Debian made for it.
 #   deb_test.sh SOURCE_DIR APP_ID VERSION
 set -u
 source_dir=$1
@@ -20,9 +19,10 @@ mkdir "$work/clock"
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar -c --null -T - -f -) | tar -x -C "$work/clock" -f -
 check "the sources are copied" yes "$([ -x "$work/clock/debian/rules" ] && echo yes || echo no)"
-# As many jobs as the run has cores: it is the longest test, and the others mostly wait.
-(cd "$work/clock" && env -u MAKEFLAGS -u MFLAGS DEB_BUILD_OPTIONS="parallel=$(nproc)" \
-    dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1
+# As many jobs as the run has cores: it is the longest test, and the others mostly wait. Without
+# the tests (nocheck): the suite's other builds build and run them.
+(cd "$work/clock" && env -u MAKEFLAGS -u MFLAGS DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
+    dpkg-buildpackage -us -uc -b -Pnocheck) >"$work/build.log" 2>&1
 status=$?
 check "dpkg-buildpackage -us -uc -b succeeds" 0 "$status"
 [ "$status" = 0 ] || tail -n 40 "$work/build.log"
@@ -33,10 +33,9 @@ check "it builds the package and its debug symbols in the parent folder" \
 deb=$work/clock_${version}_$arch.deb
 dbgsym=$work/clock-dbgsym_${version}_$arch.deb
 [ -f "$deb" ] && [ -f "$dbgsym" ] || { checks_summary; exit 1; }
-check "the build ran the unit tests, and they passed" yes \
-    "$(grep -q -- '-L unit' "$work/build.log" &&
-       grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$work/build.log" &&
-       echo yes || echo no)"
+check "with nocheck the build configures the tests off and builds and runs none" yes \
+    "$(grep -q -- '-DCLOCK_TESTS=OFF' "$work/build.log" &&
+       ! grep -Eq 'unit_tests|widgets_test|tests passed' "$work/build.log" && echo yes || echo no)"
 
 # --- Debian's checker, at its most demanding, over both packages and the build record
 lintian -EviIL +pedantic "$work/clock_${version}_$arch.changes" >"$work/lintian.log" 2>&1
@@ -113,27 +112,38 @@ done
 check "the packed program looks for no libraries in a build folder" "" \
     "$(objdump -p "$program" | grep -E 'R(UN)?PATH')"
 
-# --- the package's own test, on its installed program. One such run on the machine at a time:
-# each installs and removes the same package.
-packages() { dpkg-query -W -f '${Package}:${Architecture} ${Version} ${db:Status-Abbrev}\n' | sort; }
-(
-    flock 9
-    packages >"$work/packages.before"
-    autopkgtest --no-built-binaries "$deb" "$work/clock" -- null >"$work/autopkgtest.log" 2>&1
-    echo $? >"$work/autopkgtest.status"
-    # What the test installed goes again, the package and what it brought along.
-    mapfile -t added < <(packages | cut -d' ' -f1 | comm -13 <(cut -d' ' -f1 "$work/packages.before") -)
-    [ ${#added[@]} -eq 0 ] ||
-        DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "${added[@]}" >"$work/purge.log" 2>&1
-    packages >"$work/packages.after"
-) 9>/tmp/clock-deb-test.lock
-check "autopkgtest runs the package's own test on the installed package, and it passes" 0 \
-    "$(cat "$work/autopkgtest.status")"
+# --- the package's own test, as Debian's CI runs it: in a bare Debian of this release, made for
+# the run and thrown away after it, where autopkgtest installs the package and what it and its
+# test depend on. This machine's packages and dpkg are never touched, so whatever else runs
+# here meanwhile, and a clock package installed here, stay as they are.
+clock_state() { dpkg-query -W -f '${db:Status-Abbrev} ${Version}\n' clock 2>/dev/null; }
+clock_before=$(clock_state)
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# The lists stay in the root: autopkgtest installs from them.
+mmdebstrap --variant=apt --skip=cleanup/apt/lists "$suite" "$work/testbed.tar" \
+    "deb http://deb.debian.org/debian $suite $suite-updates main" \
+    "deb http://deb.debian.org/debian-security $suite-security main" >"$work/testbed.log" 2>&1
+status=$?
+check "mmdebstrap makes a bare $suite to test in" 0 "$status"
+[ "$status" = 0 ] || tail -n 20 "$work/testbed.log"
+# The unshare runner maps the testbed's users onto root's subordinate ids. Root is given some
+# in this run's own view of /etc alone, an overlay in a mount namespace of its own, so that the
+# machine's /etc/subuid and /etc/subgid stay as they are.
+with_subids() {  # command...
+    mkdir "$work/etc" "$work/etc.work"
+    unshare --mount --propagation private bash -c '
+        mount -t overlay overlay -o "lowerdir=/etc,upperdir=$0/etc,workdir=$0/etc.work" /etc &&
+            echo root:1879048192:65536 >>/etc/subuid && echo root:1879048192:65536 >>/etc/subgid &&
+            exec "$@"' "$work" "$@"
+}
+with_subids autopkgtest --no-built-binaries "$deb" "$work/clock" -- \
+    unshare --tarball "$work/testbed.tar" --prefix "$work/" >"$work/autopkgtest.log" 2>&1
+status=$?
+check "autopkgtest runs the package's own test on the installed package, and it passes" 0 "$status"
 sed -n '/^ok \|^FAIL /p; /passed, [0-9]* failed$/p' "$work/autopkgtest.log" | sed 's/^/     /'
-[ "$(cat "$work/autopkgtest.status")" = 0 ] || tail -n 40 "$work/autopkgtest.log"
+[ "$status" = 0 ] || tail -n 40 "$work/autopkgtest.log"
 check "the package's test ran the installed program and found it ending at its mark" yes \
     "$(grep -q '^ok   left alone: ends at its mark' "$work/autopkgtest.log" && echo yes || echo no)"
-check "afterwards the machine's packages are as before" "" \
-    "$(diff "$work/packages.before" "$work/packages.after")"
+check "this machine's clock package is as it was (${clock_before:-none})" "$clock_before" "$(clock_state)"
 
 checks_summary

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Two builds of the Windows release from copies of the tracked tree in two folders, at two
-# times, with different file times, time zones and locales, give the same files to the bit:
-# clock.exe, its debug info, the zip and the installer. Builds only what these need.
-# Usage: reproducible_test.sh SOURCE_DIR VERSION PYTHON
+# The Windows release built again, from a copy of the tracked tree in another folder, later, with
+# other file times, time zone and locale, gives the same files to the bit as the build under
+# test: clock.exe, its debug info, the zip and the installer. Builds only what these need.
+# Usage: reproducible_test.sh SOURCE_DIR VERSION PYTHON BUILD_DIR
+#   (BUILD_DIR: the build of the windows preset under test, its packages made)
 set -uo pipefail
-src=$1 version=$2 python=$3
+src=$1 version=$2 python=$3 built=$4
 here=$(dirname "$0")
 
 . "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
 scratch_dir work reproducible
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8
-# The packages' file times come from here; both builds are of the same commit.
+# The packages' file times: as the build under test took them, from the environment or else the
+# last commit (the copy has no history).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=315532800
+fi
 export SOURCE_DATE_EPOCH
-SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 1766016000)
 
 # The files git tracks, as they are in the working tree; without git, all but the builds.
 tracked() {
@@ -34,19 +38,18 @@ build() {
         cmake --build --preset windows --target package -j "$jobs" >>"$1.log" 2>&1)
 }
 
-first="$work/a/clock"
-second="$work/the-second-build/in/a/longer/path/clock"
-copy "$first"
-TZ=UTC LC_ALL=C build "$first"
-check "first build" 0 "$?"
-sleep 1  # whatever a build would stamp with the time differs
-copy "$second" --touch  # and every source file has another time
-TZ=Asia/Tokyo LC_ALL=C.UTF-8 build "$second"
-check "second build" 0 "$?"
+# Whatever a build would stamp with the time, the folder, the file times, the zone or the
+# locale differs from the build under test.
+again="$work/the-second-build/in/a/longer/path/clock"
+copy "$again" --touch
+locale=C
+[ "${LC_ALL:-${LANG:-}}" != C ] || locale=C.UTF-8
+TZ=Pacific/Chatham LC_ALL=$locale build "$again"
+check "the build of the copy" 0 "$?"
 
 for file in release/clock.exe release/clock.debug "clock-$version-windows-x64.zip" \
     "clock-$version-setup-x64.exe"; do
-    a="$first/build/windows/$file" b="$second/build/windows/$file"
+    a="$built/$file" b="$again/build/windows/$file"
     if [ -f "$a" ] && [ -f "$b" ]; then
         check "$file the same in both builds" same \
             "$("$python" "$here/compare_files.py" "$a" "$b" && echo same)"
@@ -55,4 +58,4 @@ for file in release/clock.exe release/clock.debug "clock-$version-windows-x64.zi
     fi
 done
 
-checks_summary || { tail -n 20 "$first.log" "$second.log"; exit 1; }
+checks_summary || { tail -n 20 "$again.log"; exit 1; }
