@@ -119,10 +119,14 @@ check "the packed program looks for no libraries in a build folder" "" \
 clock_state() { dpkg-query -W -f '${db:Status-Abbrev} ${Version}\n' clock 2>/dev/null; }
 clock_before=$(clock_state)
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-# The lists stay in the root: autopkgtest installs from them.
-mmdebstrap --variant=apt --skip=cleanup/apt/lists "$suite" "$work/testbed.tar" \
-    "deb http://deb.debian.org/debian $suite $suite-updates main" \
-    "deb http://deb.debian.org/debian-security $suite-security main" >"$work/testbed.log" 2>&1
+# From the archive this machine's apt is set up with, its own sources files as they are. The
+# lists stay in the root: autopkgtest installs from them.
+sources=()
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -s "$file" ] && grep -qE '^(deb |Types:.*\bdeb\b)' "$file" && sources+=("$file")
+done
+mmdebstrap --variant=apt --skip=cleanup/apt/lists "$suite" "$work/testbed.tar" "${sources[@]}" \
+    >"$work/testbed.log" 2>&1
 status=$?
 check "mmdebstrap makes a bare $suite to test in" 0 "$status"
 [ "$status" = 0 ] || tail -n 20 "$work/testbed.log"
