@@ -146,8 +146,10 @@ status=$?
 check "autopkgtest runs the package's own test on the installed package, and it passes" 0 "$status"
 sed -n '/^ok \|^FAIL /p; /passed, [0-9]* failed$/p' "$work/autopkgtest.log" | sed 's/^/     /'
 [ "$status" = 0 ] || tail -n 40 "$work/autopkgtest.log"
-check "the package's test ran the installed program and found it ending at its mark" yes \
-    "$(grep -q '^ok   left alone: ends at its mark' "$work/autopkgtest.log" && echo yes || echo no)"
+for run in "left alone" "on Wayland, left alone"; do
+    check "the package's test ran the installed program ($run) and found it ending at its mark" \
+        yes "$(grep -q "^ok   $run: ends at its mark" "$work/autopkgtest.log" && echo yes || echo no)"
+done
 check "this machine's clock package is as it was (${clock_before:-none})" "$clock_before" "$(clock_state)"
 
 checks_summary
