@@ -37,6 +37,10 @@ wait_until() {  # seconds (may have a fraction), command...: polls the command u
     done
 }
 
+# Whether the command prints the text, or a number at least that: for wait_until, which runs its
+# command afresh at each poll, where a "$(...)" among its arguments is read once, before the first.
+prints() { [ "$("${@:2}")" = "$1" ]; }  # text, command...
+prints_at_least() { [ "$("${@:2}")" -ge "$1" ] 2>/dev/null; }  # number, command...
 # Whether a child process of this shell has ended.
 ended() { ! kill -0 "$1" 2>/dev/null; }
 # Waits at most that long for a child process of this shell to end, and sets end_status to its

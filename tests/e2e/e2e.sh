@@ -38,7 +38,7 @@ scenario_window() {
     check "its WM_CLASS is the desktop entry's StartupWMClass" "\"$wm_class\", \"$wm_class\"" \
         "$(xprop -id "$form1" WM_CLASS | sed 's/.* = //')"
 
-    wait_until "$patience" [ -n "$(described Form1 text Date 4)" ]
+    wait_until "$patience" prints "$(date -d "@$(held_moment)" +%d.%m.%y)" described Form1 text Date 4
     check "Form1 shows the local date and time of the clock it reads" \
         "$(date -d "@$(held_moment)" '+%d.%m.%y %T')" \
         "$(described Form1 text Date 4) $(described Form1 text Time 4)"
@@ -112,7 +112,7 @@ scenario_exit() {
     click Form1 "menu item" Exit
     program_end "$patience"
     check "Exit with both windows open ends the program with status 0" 0 "$status"
-    check "both windows are gone" yes "$(yes_no wait_until "$patience" [ "$(managed_windows)" = 0 ])"
+    check "both windows are gone" yes "$(yes_no wait_until "$patience" prints 0 managed_windows)"
 }
 
 scenario_quarter() {
@@ -122,12 +122,12 @@ scenario_quarter() {
     check_stop_at_mark "left alone with the About window open" "$pid" "$work/faketime" \
         "$(next_mark "$(held_moment)")" shown_time
     reaped=yes
-    check "both windows are gone" yes "$(yes_no wait_until "$patience" [ "$(managed_windows)" = 0 ])"
+    check "both windows are gone" yes "$(yes_no wait_until "$patience" prints 0 managed_windows)"
 }
 
 scenario_names() {
     start_clock_at "$(fixed_moment)"
-    wait_until "$patience" [ "$(described Form1 text Date 4)" = 18.12.26 ]
+    wait_until "$patience" prints 18.12.26 described Form1 text Date 4
     check "assistive technology finds the date field by its name, Date" 18.12.26 "$(described Form1 text Date 4)"
     check "and the time field by its name, Time" 10:20:01 "$(described Form1 text Time 4)"
     read -r _ date_y _ <<<"$(element Form1 text Date)"
@@ -139,7 +139,7 @@ scenario_names() {
 
 scenario_locale_ja() {  # hour, minute and second each followed by its own word: "%H時%M分%S秒"
     LC_ALL=ja_JP.UTF-8 start_clock_at "$(fixed_moment)"
-    wait_until "$patience" [ "$(described Form1 text Date 4)" = 18.12.26 ]
+    wait_until "$patience" prints 18.12.26 described Form1 text Date 4
     check "under ja_JP.UTF-8 the date field reads dd.mm.yy" 18.12.26 "$(described Form1 text Date 4)"
     check "and the time field hh:mm:ss, with no word of the locale's as its separator" 10:20:01 \
         "$(described Form1 text Time 4)"
@@ -147,7 +147,7 @@ scenario_locale_ja() {  # hour, minute and second each followed by its own word:
 
 scenario_updates() {
     start_clock_at "$(fixed_moment)"
-    wait_until "$patience" [ "$(shown_time)" = 10:20:01 ]
+    wait_until "$patience" prints 10:20:01 shown_time
     # The listener reads the fields itself; each second is held until it has seen it.
     a11y watch "$work/seen" "$work/stop" >"$work/watched" &
     local watcher=$! step
@@ -174,7 +174,7 @@ scenario_updates() {
 
 scenario_selection() {
     start_clock_at "$(fixed_moment)"
-    wait_until "$patience" [ "$(described Form1 text Date 4)" = 18.12.26 ]
+    wait_until "$patience" prints 18.12.26 described Form1 text Date 4
     click Form1 text Date
     press End shift+Home
     check "End, Shift+Home select the whole date" "0 8" "$(a11y selection Form1 Date | cut -d' ' -f1,2)"
@@ -204,14 +204,14 @@ menu_key() {
     activate_form1
     check "no menu item is highlighted at first" "0 0" "$(blue_share "$form1" "menu item" Exit) $(blue_share "$form1" "menu item" About)"
     press "$key"
-    wait_until "$patience" [ "$(blue_share "$form1" "menu item" Exit)" -ge 30 ]
+    wait_until "$patience" prints_at_least 30 blue_share "$form1" "menu item" Exit
     check "$key: Exit is highlighted, About is not" "yes 0" \
         "$(yes_no [ "$(blue_share "$form1" "menu item" Exit)" -ge 30 ]) $(blue_share "$form1" "menu item" About)"
     check "$key: assistive technology sees Exit active" yes \
         "$(yes_no grep -q focused <<<"$(described Form1 "menu item" Exit 6)")"
     still_running "$key"
     press Right
-    wait_until "$patience" [ "$(blue_share "$form1" "menu item" About)" -ge 30 ]
+    wait_until "$patience" prints_at_least 30 blue_share "$form1" "menu item" About
     check "$key, Right: About is highlighted, Exit is not" "yes 0" \
         "$(yes_no [ "$(blue_share "$form1" "menu item" About)" -ge 30 ]) $(blue_share "$form1" "menu item" Exit)"
     still_running "$key, Right"

@@ -34,7 +34,7 @@ shown_time() { shown_text Form1 Time; }
 next_second() {
     local moment=$(($(held_moment) + 1))
     held_step "$work/faketime" "$moment"
-    wait_until "$patience" [ "$(shown_time)" = "$(date -d "@$moment" +%T)" ]
+    wait_until "$patience" prints "$(date -d "@$moment" +%T)" shown_time
 }
 reaped=
 running() { [ -z "$reaped" ] && kill -0 "$pid" 2>/dev/null; }

@@ -20,7 +20,7 @@ check "weston shows its window Form1" yes "$(yes_no [ -n "$window" ])"
 [ -n "$window" ] || { cat "$work/run.log"; checks_summary; exit; }
 check "its window joins the accessibility bus" yes \
     "$(yes_no a11y joined Form1)"
-wait_until 5 [ "$(shown_text Form1 Time)" = "$(date -d "@$moment" +%T)" ]
+wait_until 60 prints "$(date -d "@$moment" +%T)" shown_text Form1 Time
 check "it shows the held time" "$(date -d "@$moment" +%T)" "$(shown_text Form1 Time)"
 check_stop_at_mark "on Wayland, left alone" "$held_pid" "$work/clock" "$(next_mark "$moment")" shown_text Form1 Time
 [ "${end_status:-}" = 0 ] || cat "$work/run.log"

@@ -77,7 +77,7 @@ program)
         moment=$(day_at "10:20:$second")
         start_clock_at "$moment"
         reaped=
-        wait_until 5 [ "$(described Form1 text Time 4)" = "10:20:$second" ]
+        wait_until "$patience" prints "10:20:$second" described Form1 text Time 4
         check "the date field shows the held date" 18.12.26 "$(described Form1 text Date 4)"
         check "the time field shows the held time" "10:20:$second" "$(described Form1 text Time 4)"
         if [ "$second" = 07 ]; then
@@ -121,7 +121,7 @@ about)
 
     first=$(surface_of About)
     click About label "$credit"
-    check "a click on the credit line shortens it" yes "$(yes_no wait_until 5 shows_credit "$short_credit")"
+    check "a click on the credit line shortens it" yes "$(yes_no wait_until "$patience" shows_credit "$short_credit")"
     click Form1 "menu item" About
     # Nothing to wait for if all is right: watch a moment for a second window.
     deadline=$((SECONDS + 1))
@@ -139,12 +139,12 @@ about-reopen)
     open_about click
     first=$(surface_of About)
     click About label "$credit"
-    check "a click on the credit line shortens it" yes "$(yes_no wait_until 5 shows_credit "$short_credit")"
+    check "a click on the credit line shortens it" yes "$(yes_no wait_until "$patience" shows_credit "$short_credit")"
     # The close button of the frame Qt draws, in the middle of its title bar: 18 pixels wide,
     # 8 from the right end of the title bar, inside a border of 3.
     read -r x y w _ _ iy _ <<<"$about"
     weston_click $((x + w - 3 - 8 - 18 / 2)) $((y + (iy - y) / 2))
-    check "closing About through its frame closes it" yes "$(yes_no wait_until 5 none About)"
+    check "closing About through its frame closes it" yes "$(yes_no wait_until "$patience" none About)"
     check "Form1 stays" 1 "$(count Form1)"
     check "the program goes on" yes "$(yes_no running)"
     open_about click
@@ -162,13 +162,13 @@ keyboard-f10 | keyboard-alt)
     check "no menu item is highlighted at first" "0 0" \
         "$(blue_share Form1 "menu item" Exit) $(blue_share Form1 "menu item" About)"
     weston_key "$key"
-    wait_until 3 [ "$(blue_share Form1 "menu item" Exit)" -ge 30 ]
+    wait_until "$patience" prints_at_least 30 blue_share Form1 "menu item" Exit
     check "$key: Exit is highlighted, About is not" "yes 0" \
         "$(yes_no [ "$(blue_share Form1 "menu item" Exit)" -ge 30 ]) $(blue_share Form1 "menu item" About)"
     check "$key: assistive technology sees Exit active" yes \
         "$(yes_no grep -q focused <<<"$(described Form1 "menu item" Exit 6)")"
     weston_key Right
-    wait_until 3 [ "$(blue_share Form1 "menu item" About)" -ge 30 ]
+    wait_until "$patience" prints_at_least 30 blue_share Form1 "menu item" About
     check "$key, Right: About is highlighted, Exit is not" "yes 0" \
         "$(yes_no [ "$(blue_share Form1 "menu item" About)" -ge 30 ]) $(blue_share Form1 "menu item" Exit)"
     weston_key Return
