@@ -2,7 +2,7 @@
 # that follows from it.
 option(CLOCK_SANITIZE "Build under AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
-set(CLOCK_PROGRAM_ENVIRONMENT "")
+set(CLOCK_WAYLAND_ENVIRONMENT "")
 # The checks over the whole build run in the plain build only: valgrind and the sanitizers don't
 # mix, and clang-tidy and the Debian package need but one build.
 set(CLOCK_WHOLE_BUILD_CHECKS ON)
@@ -21,7 +21,6 @@ target_compile_definitions(sanitizer_defaults
                            PRIVATE CLOCK_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 link_libraries(sanitizer_defaults)
 
-# The runs of the whole program judge the moment it ends, so they skip the leak scan at exit: on
-# a busy machine the scan takes over a second, and the moment that counts is the program's own
-# end, not the scan's. The widget tests check the same code for leaks, on X11 too.
-set(CLOCK_PROGRAM_ENVIRONMENT "ASAN_OPTIONS=string_append::detect_leaks=0")
+# On Wayland, Qt's client leaves allocations of libwayland-client's and of a plugin unloaded at
+# exit, not ours: the runs there skip the leak scan at exit. The same code is scanned on X11.
+set(CLOCK_WAYLAND_ENVIRONMENT "ASAN_OPTIONS=string_append::detect_leaks=0")
