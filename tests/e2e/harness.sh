@@ -58,8 +58,7 @@ blue_share() {  # window id, role, name
     local x y w h
     read -r x y w h <<<"$(element Form1 "$2" "$3")"
     [ -n "$h" ] || { echo 0; return; }
-    import -window "$1" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk -F'[(),]' '
-        NR > 1 { n++; if ($5 - $3 > 80) blue++ } END { print n ? int(100 * blue / n) : 0 }'
+    import -window "$1" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | blue_percent
 }
 open_about() {
     click Form1 "menu item" About && about=$(window_id About)

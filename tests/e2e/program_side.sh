@@ -27,6 +27,11 @@ start_clock_at() {  # moment
     # And is there for assistive technology, which every scenario reads it through.
     check "Form1 joins the accessibility bus" yes "$(yes_no a11y joined Form1)"
 }
+# The share of a picture's pixels, in percent, whose blue stands well above their red, as a
+# highlighted menu item's do: the picture as ImageMagick's txt: on standard input.
+blue_percent() {
+    awk -F'[(),]' 'NR > 1 { n++; if ($5 - $3 > 80) blue++ } END { print n ? int(100 * blue / n) : 0 }'
+}
 held_moment() { cat "$work/faketime.moment"; }
 shown_time() { shown_text Form1 Time; }
 # Holds the clock a second on and waits until the time field shows that second: the program has

@@ -65,8 +65,7 @@ blue_share() {  # title, role, name
     read -r x y w h <<<"$(element "$@")"
     [ -n "$h" ] || { echo 0; return; }
     window_shot "$1" "$work/window.png" inner || { echo 0; return; }
-    convert "$work/window.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | awk -F'[(),]' '
-        NR > 1 { n++; if ($5 - $3 > 80) blue++ } END { print n ? int(100 * blue / n) : 0 }'
+    convert "$work/window.png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- 2>/dev/null | blue_percent
 }
 
 case $scenario in
