@@ -81,7 +81,11 @@ class Widgets : public testing::Test {
     // Runs the event loop as main does, with the steps queued on it; its exit status.
     int runLoop(const std::function<void()>& steps, int timeoutMs = 5000) {
         QTimer::singleShot(0, steps);
-        QTimer::singleShot(timeoutMs, [] { QCoreApplication::exit(99); });
+        // This loop's own: a loop that ended sooner leaves no timeout to end a later one.
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        timeout.start(timeoutMs);
         return QApplication::exec();
     }
     QAction* menuItem(QWidget* window, std::string_view name) {

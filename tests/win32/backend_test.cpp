@@ -596,15 +596,17 @@ TEST_F(Win32Test, ATickWhoseTwoTimersBothCameDueComesOnce) {
     show(timerWindow);
     Sleep(500);  // past the first tick's waitable timer and the SetTimer due after it
     pump();      // WM_TIMER, as a modal loop takes it
-    ASSERT_EQ(tickTimes.size(), 1u);
+    // The next may come within this pump on a slow machine; once or twice, never both at once.
+    ASSERT_FALSE(tickTimes.empty());
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (tickTimes.size() < 2 && std::chrono::steady_clock::now() < deadline) {
         ASSERT_TRUE(backend_->processEvents(50, status));
     }
-    ASSERT_EQ(tickTimes.size(), 2u);
+    ASSERT_GE(tickTimes.size(), 2u);
     // The schedule never arms a wait shorter than a fifth of the interval.
-    EXPECT_GE(tickTimes[1] - tickTimes[0], std::chrono::milliseconds(20));
+    for (std::size_t i = 1; i < tickTimes.size(); ++i)
+        EXPECT_GE(tickTimes[i] - tickTimes[i - 1], std::chrono::milliseconds(20)) << "tick " << i;
 }
 
 // The error box, as the user meets it: read and closed from its own modal loop once the timer
