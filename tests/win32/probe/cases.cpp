@@ -391,7 +391,8 @@ const std::map<std::wstring, Case>& cases() {
                                                   {L"close", closeCase},
                                                   {L"dllsearch", dllSearchCase},
                                                   {L"access", accessCase},
-                                                  {L"reader", readerCase}};
+                                                  {L"reader", readerCase},
+                                                  {L"separator", separatorCase}};
     return all;
 }
 

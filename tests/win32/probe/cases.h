@@ -23,6 +23,7 @@ const std::map<std::wstring, Case>& cases();
 
 // Cases of their own files.
 void readerCase(const Setup& setup, Checks& checks);
+void separatorCase(const Setup& setup, Checks& checks);
 
 // Starts the clock with its clock held at second SS of a minute, waits for its window and for
 // its first tick, which must show the held moment, and then lets its clock run. Returns its

@@ -28,6 +28,8 @@
 //            description, the labels' captions
 //   reader   what a screen reader gets of the About window: a dialog, its picture a graphic
 //            named by its description, the credit's change heard once as Windows tells it
+//   separator  the user's own time format gives the time field its separator, whatever the
+//            separator setting of its own says
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
@@ -67,7 +69,8 @@ int wmain(int argc, wchar_t** argv) {
     if (found == cases.end()) {
         std::printf(
             "usage: probe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]\n"
-            "       CASE: run|scaled|doubled|selfend|credit|close|dllsearch|access|reader\n"
+            "       CASE: "
+            "run|scaled|doubled|selfend|credit|close|dllsearch|access|reader|separator\n"
             "       probe desktop\n");
         return 2;
     }
