@@ -1,5 +1,8 @@
 // A user's own time format, set in the regional settings, gives the clock its time separator:
-// the one that stands in the format, whatever the separator setting of its own says.
+// the one that stands in the format, whatever the separator setting of its own (LOCALE_STIME)
+// says. Windows reads that setting from the registry, where it may differ from the format; Wine
+// takes it from the format, the first text after the hour as it stands, so that under Wine the
+// formats with two separators or a quoted one are those that tell the two apart.
 #include <windows.h>
 
 #include <map>
@@ -91,7 +94,7 @@ std::wstring userTimeFormat() {
 void separatorCase(const Setup& setup, Checks& checks) {
     struct Setting {
         const wchar_t* format;
-        const wchar_t* separator;  // the setting of its own, which the clock does not follow
+        const wchar_t* separator;  // the registry's setting of its own, which Windows reads
         const wchar_t* shown;
     };
     UserSettings user;
