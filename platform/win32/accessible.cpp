@@ -285,7 +285,7 @@ void describeControl(HWND control, const ControlDef& definition, bool clickable)
                                       ? definition.accessibleDescription
                                       : definition.accessibleName;
     // A label is static text, which Wine's standard object does not say of a static control;
-    // an owner-drawn static is a graphic to no system's standard object.
+    // a picture is a graphic, which the standard object of an owner-drawn static does not say.
     const long role = label ? ROLE_SYSTEM_STATICTEXT : picture ? ROLE_SYSTEM_GRAPHIC : 0;
     subclass(
         control,
