@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/win32/text.h"
 
@@ -273,15 +274,22 @@ void subclass(HWND hwnd, Description description) {
 
 void describeControl(HWND control, const ControlDef& definition, bool clickable) {
     const bool label = definition.kind == ControlKind::Label;
-    if (definition.accessibleName.empty() && definition.accessibleDescription.empty() && !label) {
+    const bool picture = definition.kind == ControlKind::Image;
+    if (definition.accessibleName.empty() && definition.accessibleDescription.empty() && !label &&
+        !picture) {
         return;
     }
-    // A label is static text, which Wine's standard object does not say of a static control.
-    subclass(control, Description{widen(definition.accessibleName),
-                                  widen(definition.accessibleDescription),
-                                  {},
-                                  label ? ROLE_SYSTEM_STATICTEXT : 0,
-                                  clickable});
+    // A picture without a name of its own is named by its description: a screen reader says a
+    // graphic's name, and says nothing of an unnamed one.
+    const std::string_view name = picture && definition.accessibleName.empty()
+                                      ? definition.accessibleDescription
+                                      : definition.accessibleName;
+    // A label is static text, which Wine's standard object does not say of a static control;
+    // a picture is a graphic, which the standard object of an owner-drawn static does not say.
+    const long role = label ? ROLE_SYSTEM_STATICTEXT : picture ? ROLE_SYSTEM_GRAPHIC : 0;
+    subclass(
+        control,
+        Description{widen(name), widen(definition.accessibleDescription), {}, role, clickable});
 }
 
 void describeDialog(HWND window, std::function<std::wstring()> description) {

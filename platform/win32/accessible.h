@@ -16,7 +16,8 @@
 namespace platform::win32 {
 
 // Gives the control the accessible name and description of its definition, if it has any, and
-// for a clickable one the default action "Click", which clicks it as the mouse does.
+// for a clickable one the default action "Click", which clicks it as the mouse does. A label is
+// static text; a picture is a graphic, named by its description where it has no name.
 void describeControl(HWND control, const ControlDef& definition, bool clickable);
 
 // Makes a top-level window a dialog (ROLE_SYSTEM_DIALOG) whose description is what it shows;

@@ -79,8 +79,9 @@ Status Win32Label::readCaption(std::string& caption) const {
 Status Win32Label::writeCaption(std::string_view caption) {
     if (!SetWindowTextW(child_.hwnd, widen(caption).c_str())) return lastErrorStatus();
     window_.applyFont(child_);  // a stand-in face is fitted to the new caption
-    // The label's name is its caption; a dialog's description holds it too.
-    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, child_.hwnd, OBJID_CLIENT, CHILDID_SELF);
+    // The label's name is its caption. Windows tells its change itself: setting a window's text
+    // raises EVENT_OBJECT_NAMECHANGE (OBJID_WINDOW) for it, so one of ours would be heard twice.
+    // A dialog's description holds the caption too, which nothing else tells.
     if (window_.definition().role == WindowRole::Dialog) {
         NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, window_.hwnd(), OBJID_CLIENT, CHILDID_SELF);
     }

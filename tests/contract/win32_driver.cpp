@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <utility>
 #include <vector>
 
 #include "driver.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_backend.h"
+#include "tests/win32/name_changes.h"
 #include "tests/win32/session.h"
 
 namespace contract {
@@ -27,23 +27,10 @@ std::string textOf(HWND hwnd) {
     return narrow(windowText(hwnd));
 }
 
-// The name changes the system told, as a screen reader hears them.
-std::map<HWND, int> nameChanges;
-void CALLBACK hearNameChange(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD,
-                             DWORD) {
-    if (object == OBJID_CLIENT && child == CHILDID_SELF) ++nameChanges[hwnd];
-}
-
 class Win32Driver final : public Driver {
   public:
-    Win32Driver()
-        : hook_(SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
-                                hearNameChange, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT)) {
-        nameChanges.clear();
-    }
-    ~Win32Driver() override {
-        if (hook_) UnhookWinEvent(hook_);
-    }
+    // Found before the table's own windows are made, whose messages it runs.
+    Win32Driver() { win32test::systemNameChangesOfSetText(); }
 
     Backend& backend() override { return session_.backend(); }
     Window* window(Form& form) override { return win32test::Session::window(form); }
@@ -119,7 +106,9 @@ class Win32Driver final : public Driver {
     }
     int captionsTold(Form& form, std::string_view label) override {
         win32test::pump();  // the hook hears through the message queue
-        return nameChanges[winOf(form).control(label)];
+        // As a screen reader hears them on Windows.
+        const HWND hwnd = winOf(form).control(label);
+        return win32test::heardOnWindows(nameChanges_.of(hwnd), textsSet_.of(hwnd));
     }
     bool ticking(Form& form) override {
         // What the event loop waits on for the window's ticks.
@@ -145,7 +134,8 @@ class Win32Driver final : public Driver {
 
   private:
     win32test::Session session_;
-    HWINEVENTHOOK hook_;
+    win32test::NameChangesHeard nameChanges_{GetCurrentProcessId()};
+    win32test::TextsSet textsSet_;
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/win32/win32_backend.h"
 #include "resources/resource.h"
 #include "tests/program_state.h"
+#include "tests/win32/name_changes.h"
 #include "tests/win32/session.h"
 
 namespace {
@@ -428,6 +429,14 @@ TEST_F(Win32Test, TheCreditLinesDefaultActionClicksItAndTheChangeIsTold) {
         SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr, hear,
                         GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
     ASSERT_NE(hook, nullptr);
+    // The label's name changes of every object id, with those Windows raises and Wine does not.
+    ASSERT_GE(win32test::systemNameChangesOfSetText(), 0);
+    const win32test::NameChangesHeard names(GetCurrentProcessId());
+    const win32test::TextsSet texts;
+    ASSERT_TRUE(names.hooked() && texts.hooked());
+    const auto onWindows = [&] {
+        return win32test::heardOnWindows(names.of(credit), texts.of(credit));
+    };
     IAccessible* accessible = accessibleOf(credit);
     ASSERT_NE(accessible, nullptr);
     VARIANT self{};
@@ -443,7 +452,7 @@ TEST_F(Win32Test, TheCreditLinesDefaultActionClicksItAndTheChangeIsTold) {
     const auto times = [](DWORD event, HWND hwnd) {
         return std::count(heard.begin(), heard.end(), std::make_pair(event, hwnd));
     };
-    EXPECT_EQ(times(EVENT_OBJECT_NAMECHANGE, credit), 1);
+    EXPECT_EQ(onWindows(), 1);
     EXPECT_EQ(times(EVENT_OBJECT_DESCRIPTIONCHANGE, window.hwnd()), 1);
 
     // Clicked again: the same caption, nothing to tell.
@@ -452,6 +461,7 @@ TEST_F(Win32Test, TheCreditLinesDefaultActionClicksItAndTheChangeIsTold) {
     PostMessageW(credit, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     pump();
     EXPECT_EQ(windowText(credit), L"Программа часы");
+    EXPECT_EQ(onWindows(), 1);
     EXPECT_EQ(times(EVENT_OBJECT_DESCRIPTIONCHANGE, window.hwnd()), 0);
     UnhookWinEvent(hook);
 }

@@ -37,9 +37,8 @@ std::vector<HWND> shownFields(HWND form1) {
     return shown;
 }
 
-// Starts the clock with its clock held at second SS of a minute, waits for its window and for
-// its first tick, which must show the held moment, and then lets its clock run. Returns its
-// window, or null if it did not come.
+}  // namespace
+
 HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks) {
     checks.expect("the held clock's file written", held.hold(second), "written",
                   "error " + std::to_string(GetLastError()));
@@ -62,6 +61,8 @@ HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, C
                   "error " + std::to_string(GetLastError()));
     return form1;
 }
+
+namespace {
 
 // Its date and time fields are checked by the start, against the held moment.
 void checkClockWindow(HWND form1, const Menu& menu, UINT dpi, Checks& checks) {
@@ -188,10 +189,14 @@ HWND creditLabel(HWND form2) {
     return nullptr;
 }
 
+}  // namespace
+
 HWND openAbout(const Clock& clock, HWND form1, Checks& checks) {
     command(form1, kAboutCommand);
     return waitForWindow(clock, L"About", checks);
 }
+
+namespace {
 
 void exitThroughMenu(const Clock& clock, HWND form1, Checks& checks) {
     checks.equal("clock still running when Exit is sent", true, clock.running());
@@ -385,7 +390,9 @@ const std::map<std::wstring, Case>& cases() {
                                                   {L"credit", creditCase},
                                                   {L"close", closeCase},
                                                   {L"dllsearch", dllSearchCase},
-                                                  {L"access", accessCase}};
+                                                  {L"access", accessCase},
+                                                  {L"reader", readerCase},
+                                                  {L"separator", separatorCase}};
     return all;
 }
 

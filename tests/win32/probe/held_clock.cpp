@@ -1,7 +1,9 @@
 #include "held_clock.h"
 
 #include <cstdio>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/text.h"
 
@@ -30,10 +32,52 @@ std::wstring twoDigits(int value) {
                         static_cast<wchar_t>(L'0' + value % 10)};
 }
 
+}  // namespace
+
+std::wstring separatorOfTimeFormat(std::wstring_view format) {
+    // Its fields (h, H, m, s, t: one however many letters) and the literal texts between them.
+    struct Piece {
+        wchar_t field = 0;
+        std::wstring text;
+    };
+    std::vector<Piece> pieces;
+    bool quoted = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const wchar_t c = format[i];
+        const bool field =
+            !quoted && std::wstring_view(L"hHmst").find(c) != std::wstring_view::npos;
+        if (field) {
+            while (i + 1 < format.size() && format[i + 1] == c) ++i;
+            pieces.push_back(Piece{c == L'H' ? L'h' : c, {}});
+            continue;
+        }
+        if (c == L'\'' && !(i + 1 < format.size() && format[i + 1] == L'\'')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (c == L'\'') ++i;  // two quotes stand for one
+        if (pieces.empty() || pieces.back().field != 0) pieces.emplace_back();
+        pieces.back().text += c;
+    }
+    const auto at = [&](std::size_t i) { return i < pieces.size() ? pieces[i] : Piece{}; };
+    std::size_t hour = 0;
+    while (hour < pieces.size() && pieces[hour].field != L'h') ++hour;
+    const std::wstring between = at(hour + 1).text;
+    if (between.empty() || at(hour + 2).field != L'm') return L":";
+    // The seconds, if they come next, with the same text before them.
+    std::size_t next = hour + 3;
+    while (next < pieces.size() && pieces[next].field == 0) ++next;
+    if (at(next).field != L's') return between;
+    return next == hour + 4 && at(hour + 3).text == between ? between : L":";
+}
+
+namespace {
+
+// Read here in its own right, not by the clock's code, so that a fault there shows.
 std::wstring timeSeparator() {
-    wchar_t separator[8] = {};
-    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIME, separator, 8) <= 1) return L":";
-    return separator;
+    wchar_t format[96] = {};  // LOCALE_STIMEFORMAT's longest is 80
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIMEFORMAT, format, 96) <= 1) return L":";
+    return separatorOfTimeFormat(format);
 }
 
 }  // namespace

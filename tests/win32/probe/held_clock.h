@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace probe {
 
@@ -12,7 +13,11 @@ constexpr ULONGLONG kSecond = 10'000'000;  // in FILETIME's 100 ns units
 // The real wall clock, in FILETIME's units.
 ULONGLONG realNow();
 SYSTEMTIME localTime(ULONGLONG time);
-// As the clock shows them: dd.mm.yy, and hh:mm:ss with the user's separator.
+// The time separator of a time format of Windows' regional settings (LOCALE_STIMEFORMAT): the
+// text between the hour and the minute, and the same again before the seconds where they come
+// next; ":" where there is none or the two differ. Quoted text is literal.
+std::wstring separatorOfTimeFormat(std::wstring_view format);
+// As the clock shows them: dd.mm.yy, and hh:mm:ss with the separator of the user's time format.
 std::wstring dateText(const SYSTEMTIME& t);
 std::wstring timeText(const SYSTEMTIME& t);
 // With its milliseconds, to show how far past a mark something came.

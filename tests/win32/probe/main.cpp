@@ -26,6 +26,10 @@
 //   dllsearch  a DLL lying beside clock.exe is not loaded by name, only by its full path
 //   access   what MSAA reports: the fields' names, the hidden field invisible, the picture's
 //            description, the labels' captions
+//   reader   what a screen reader gets of the About window: a dialog, its picture a graphic
+//            named by its description, the credit's change heard once as Windows tells it
+//   separator  the user's own time format gives the time field its separator, whatever the
+//            separator setting of its own says
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
@@ -64,8 +68,9 @@ int wmain(int argc, wchar_t** argv) {
     const auto found = argc == 3 || argc == 5 ? cases.find(argv[1]) : cases.end();
     if (found == cases.end()) {
         std::printf(
-            "usage: probe run|scaled|doubled|selfend|credit|close|dllsearch|access CLOCK_EXE\n"
-            "             [MENU_READER_DLL PICTURE_DIR]\n"
+            "usage: probe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]\n"
+            "       CASE: "
+            "run|scaled|doubled|selfend|credit|close|dllsearch|access|reader|separator\n"
             "       probe desktop\n");
         return 2;
     }

@@ -28,6 +28,8 @@ Accessible accessibleOf(HWND control) {
     text = nullptr;
     if (SUCCEEDED(object->get_accDescription(self, &text)) && text) seen.description = text;
     SysFreeString(text);
+    VARIANT role{};
+    if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) seen.role = role.lVal;
     VARIANT state{};
     if (SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4) seen.state = state.lVal;
     return seen;

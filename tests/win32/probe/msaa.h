@@ -11,6 +11,7 @@ struct Accessible {
     bool found = false;
     std::wstring name;
     std::wstring description;
+    long role = 0;
     long state = 0;
 };
 
