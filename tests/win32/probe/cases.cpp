@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "colours.h"
 #include "dpi.h"
 #include "held_clock.h"
 #include "injection.h"
@@ -37,6 +38,8 @@ std::vector<HWND> shownFields(HWND form1) {
     return shown;
 }
 
+}  // namespace
+
 // Starts the clock with its clock held at second SS of a minute, waits for its window and for
 // its first tick, which must show the held moment, and then lets its clock run. Returns its
 // window, or null if it did not come.
@@ -62,6 +65,8 @@ HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, C
                   "error " + std::to_string(GetLastError()));
     return form1;
 }
+
+namespace {
 
 // Its date and time fields are checked by the start, against the held moment.
 void checkClockWindow(HWND form1, const Menu& menu, UINT dpi, Checks& checks) {
@@ -188,6 +193,8 @@ HWND creditLabel(HWND form2) {
     return nullptr;
 }
 
+}  // namespace
+
 HWND openAbout(const Clock& clock, HWND form1, Checks& checks) {
     command(form1, kAboutCommand);
     return waitForWindow(clock, L"About", checks);
@@ -200,6 +207,8 @@ void exitThroughMenu(const Clock& clock, HWND form1, Checks& checks) {
     checks.equal("windows left after Exit", 0,
                  static_cast<int>(topWindows(clock.info.dwProcessId, L"").size()));
 }
+
+namespace {
 
 // Cases that end the clock themselves start it at second 01, the farthest from its mark.
 constexpr int kStartSecond = 1;
@@ -385,7 +394,8 @@ const std::map<std::wstring, Case>& cases() {
                                                   {L"credit", creditCase},
                                                   {L"close", closeCase},
                                                   {L"dllsearch", dllSearchCase},
-                                                  {L"access", accessCase}};
+                                                  {L"access", accessCase},
+                                                  {L"colours", coloursCase}};
     return all;
 }
 

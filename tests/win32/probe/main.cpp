@@ -26,13 +26,17 @@
 //   dllsearch  a DLL lying beside clock.exe is not loaded by name, only by its full path
 //   access   what MSAA reports: the fields' names, the hidden field invisible, the picture's
 //            description, the labels' captions
+//   colours  the About labels in the colours of the prefix's scheme (CLOCK_COLOUR_SCHEME), and
+//            in new ones after a change of the system colours while About is open
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
 // Wine keeps menus, and the icons and DPI of a window, per process: the run cases read them
 // inside clock.exe with menu_reader.dll, which they load there; they also check the command ids
 // that the other cases post to choose a menu command. dllsearch loads a DLL into the clock, as
-// that is what it tests. No other case reaches into the clock.
+// that is what it tests. Wine keeps the system colours per process too: colours changes them
+// inside the clock with colour_setter.dll, which lies beside menu_reader.dll. No other case
+// reaches into the clock.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
 // "N passed, N failed"; exits 1 if any check failed.
@@ -64,8 +68,9 @@ int wmain(int argc, wchar_t** argv) {
     const auto found = argc == 3 || argc == 5 ? cases.find(argv[1]) : cases.end();
     if (found == cases.end()) {
         std::printf(
-            "usage: probe run|scaled|doubled|selfend|credit|close|dllsearch|access CLOCK_EXE\n"
-            "             [MENU_READER_DLL PICTURE_DIR]\n"
+            "usage: probe run|scaled|doubled|selfend|credit|close|dllsearch|access|colours\n"
+            "             CLOCK_EXE"
+            " [MENU_READER_DLL PICTURE_DIR]\n"
             "       probe desktop\n");
         return 2;
     }
