@@ -14,6 +14,7 @@
 #include "msaa.h"
 #include "platform/win32/text.h"
 #include "process.h"
+#include "resampled.h"
 #include "screen.h"
 
 namespace probe {
@@ -142,9 +143,10 @@ HWND pictureBox(HWND form2) {
 }
 
 // The picture at its own size in logical pixels. At 96 and 192 dpi the screen shows, pixel for
-// pixel, the rendering made for that density; a small difference is left to the decoder.
+// pixel, the rendering made for that density, decoded here as the clock decodes it (WIC); at
+// any other, one resampled from the rendering it calls for.
 void checkPicture(HWND form2, const std::wstring& pictureDir, UINT dpi, Checks& checks) {
-    constexpr int kTolerance = 8;
+    constexpr int kTolerance = 0;
     const std::string at = " at " + std::to_string(dpi) + " dpi";
     const HWND box = pictureBox(form2);
     const Pixels once = decodeFile(pictureDir + L"/about.jpg");
@@ -161,7 +163,12 @@ void checkPicture(HWND form2, const std::wstring& pictureDir, UINT dpi, Checks& 
                  static_cast<int>(client.bottom));
 
     const wchar_t* file = dpi == 96 ? L"about.jpg" : dpi == 192 ? L"about@2x.jpg" : nullptr;
-    if (!file) return;  // any other density resamples
+    // Out of the way of other tests' windows, which open in the middle of the screen.
+    SetWindowPos(form2, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!file) {  // any other density resamples
+        checkResampledPicture(box, pictureDir, dpi, checks);
+        return;
+    }
     const Pixels expected = dpi == 96 ? once : decodeFile(pictureDir + L"/" + file);
     checks.equal(narrow(file) + " decoded", true, !expected.bgra.empty());
     if (dpi == 192) {
@@ -171,8 +178,6 @@ void checkPicture(HWND form2, const std::wstring& pictureDir, UINT dpi, Checks& 
                       "more than " + std::to_string(kTolerance) + " a channel apart",
                       std::to_string(blownUp));
     }
-    // Out of the way of other tests' windows, which open in the middle of the screen.
-    SetWindowPos(form2, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     int difference = 256;
     // Drawn once the window has painted.
     waitFor(
