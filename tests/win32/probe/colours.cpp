@@ -65,9 +65,8 @@ bool drawnIn(const Look& look) {
 }
 
 std::string describe(const Look& look) {
-    std::string text = std::to_string(look.pixels) + " pixels, " +
-                       std::to_string(look.background) + " of the background, " +
-                       std::to_string(look.text) + " of the text, " +
+    std::string text = std::to_string(look.pixels) + " pixels, " + std::to_string(look.background) +
+                       " of the background, " + std::to_string(look.text) + " of the text, " +
                        std::to_string(look.strays) + " of neither";
     if (look.strays > 0) text += " (the first " + rgbText(look.firstStray) + ")";
     return text;
@@ -168,8 +167,8 @@ void coloursCase(const Setup& setup, Checks& checks) {
     constexpr COLORREF kYellow = RGB(255, 255, 0);
     const std::wstring setter = besideReader(setup.readerDll, L"colour_setter.dll");
     SendMessageW(form2, WM_SETREDRAW, FALSE, 0);
-    const bool changed = setInside(clock, setter, {{COLOR_CAPTIONTEXT, kNavy},
-                                                   {COLOR_WINDOWTEXT, kYellow}});
+    const bool changed =
+        setInside(clock, setter, {{COLOR_CAPTIONTEXT, kNavy}, {COLOR_WINDOWTEXT, kYellow}});
     SendMessageW(form2, WM_SETREDRAW, TRUE, 0);
     checks.expect("colours 9 and 8 changed inside clock.exe", changed, "set", "not set");
     if (changed) {
@@ -182,8 +181,9 @@ void coloursCase(const Setup& setup, Checks& checks) {
     }
     // The prefix's own colours again, for the programs that start after this one.
     checks.expect("colours 9 and 8 set back inside clock.exe",
-                  setInside(clock, setter, {{COLOR_CAPTIONTEXT, scheme->captionText},
-                                            {COLOR_WINDOWTEXT, scheme->windowText}}),
+                  setInside(clock, setter,
+                            {{COLOR_CAPTIONTEXT, scheme->captionText},
+                             {COLOR_WINDOWTEXT, scheme->windowText}}),
                   "set", "not set");
     exitThroughMenu(clock, form1, checks);
 }

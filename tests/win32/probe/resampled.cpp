@@ -69,8 +69,7 @@ void checkResampledPicture(HWND box, const std::wstring& pictureDir, UINT dpi, C
     const int height = MulDiv(once.height, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
     const Pixels expected = bilinear(twice, width, height);
     const int fromOnce = largestDifference(bilinear(once, width, height), expected);
-    checks.expect("about.jpg resampled, against about@2x.jpg resampled" + at,
-                  fromOnce > kTolerance,
+    checks.expect("about.jpg resampled, against about@2x.jpg resampled" + at, fromOnce > kTolerance,
                   "more than " + std::to_string(kTolerance) + " a channel apart",
                   std::to_string(fromOnce));
     int difference = 256;
