@@ -178,14 +178,7 @@ void checkPicture(HWND form2, const std::wstring& pictureDir, UINT dpi, Checks& 
                       "more than " + std::to_string(kTolerance) + " a channel apart",
                       std::to_string(blownUp));
     }
-    int difference = 256;
-    // Drawn once the window has painted.
-    waitFor(
-        [&] {
-            difference = largestDifference(onScreen(box), expected);
-            return difference <= kTolerance;
-        },
-        3000);
+    const int difference = shownDifference(box, expected, kTolerance);
     checks.expect("picture on screen" + at + " against " + narrow(file) + ", largest difference",
                   difference <= kTolerance, "at most " + std::to_string(kTolerance) + " a channel",
                   std::to_string(difference));

@@ -104,27 +104,16 @@ struct Change {
 // SetSysColors run inside clock.exe by colour_setter.dll, which lies beside menu_reader.dll.
 bool setInside(const Clock& clock, const std::wstring& setter, const std::vector<Change>& changes) {
     const DWORD process = clock.info.dwProcessId;
-    const HANDLE mapping =
-        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                           sizeof(colourshare::Shared), colourshare::mappingName(process).c_str());
-    const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, colourshare::doneName(process).c_str());
-    auto* shared = mapping ? static_cast<colourshare::Shared*>(MapViewOfFile(
-                                 mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(colourshare::Shared)))
-                           : nullptr;
-    bool set = false;
-    if (shared && done && changes.size() <= 8) {
-        shared->count = static_cast<LONG>(changes.size());
-        for (std::size_t i = 0; i < changes.size(); ++i) {
-            shared->indices[i] = changes[i].index;
-            shared->values[i] = changes[i].value;
-        }
-        set = loadInto(clock, setter) && WaitForSingleObject(done, 10000) == WAIT_OBJECT_0 &&
-              shared->set;
+    colourshare::Shared shared{};
+    if (changes.size() > 8) return false;
+    shared.count = static_cast<LONG>(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        shared.indices[i] = changes[i].index;
+        shared.values[i] = changes[i].value;
     }
-    if (shared) UnmapViewOfFile(shared);
-    if (done) CloseHandle(done);
-    if (mapping) CloseHandle(mapping);
-    return set;
+    return exchangeInside(clock, setter, colourshare::mappingName(process),
+                          colourshare::doneName(process), &shared, sizeof shared, 10000) &&
+           shared.set;
 }
 
 std::wstring besideReader(const std::wstring& readerDll, const wchar_t* name) {

@@ -72,14 +72,7 @@ void checkResampledPicture(HWND box, const std::wstring& pictureDir, UINT dpi, C
     checks.expect("about.jpg resampled, against about@2x.jpg resampled" + at, fromOnce > kTolerance,
                   "more than " + std::to_string(kTolerance) + " a channel apart",
                   std::to_string(fromOnce));
-    int difference = 256;
-    // Drawn once the window has painted.
-    waitFor(
-        [&] {
-            difference = largestDifference(onScreen(box), expected);
-            return difference <= kTolerance;
-        },
-        3000);
+    const int difference = shownDifference(box, expected, kTolerance);
     checks.expect("picture on screen" + at + " against about@2x.jpg resampled bilinearly",
                   difference <= kTolerance, "at most " + std::to_string(kTolerance) + " a channel",
                   std::to_string(difference));
