@@ -228,7 +228,23 @@ wine_make_prefix() {  # folder
     "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
         /d no-crash-debugger.exe /f </dev/null >/dev/null 2>&1
+    local status=0
+    wine_colour_scheme windows10 || status=1
     wineserver -w
+    return "$status"
+}
+# The prefix's system colours from now on, for the programs started after it: a scheme of
+# tests/win32/schemes (windows10: Windows 10's default, which every Windows test runs in, not
+# Wine's own; hcblack and hcwhite: its High Contrast Black and White). Wine keeps the colours a
+# program set with SetSysColors in a volatile key of its own that wins over the scheme's: they
+# go.
+wine_colour_scheme() {  # name
+    local file="$kit_dir/win32/schemes/$1.reg"
+    [ -f "$file" ] || { echo "no colour scheme $1"; return 1; }
+    "$wine" reg delete 'HKCU\Software\Wine\Temporary System Parameters\Control Panel\Colors' /f \
+        </dev/null >/dev/null 2>&1
+    "$wine" reg import "Z:${file//\//\\}" </dev/null >/dev/null 2>&1 ||
+        { echo "colour scheme $1 not written"; return 1; }
 }
 # A fresh Wine prefix of its own in a scratch folder; Wine's processes end with the script, and
 # hold none of the caller's pipes while they live.

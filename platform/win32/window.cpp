@@ -374,7 +374,8 @@ std::optional<LRESULT> Win32Window::onDisplayChange(UINT message, WPARAM wParam,
     if (message == WM_SETTINGCHANGE && wParam == SPI_SETNONCLIENTMETRICS) {
         layout(dpi_);  // the dialog font changed
     } else if (message == WM_SYSCOLORCHANGE) {
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        // The controls too: the window clips its children, and a theme change repaints none.
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
     return std::nullopt;
 }

@@ -15,7 +15,6 @@
 
 #include "about/about_window.h"
 #include "clock/clock_window.h"
-#include "platform/contrast.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/picture.h"
@@ -24,6 +23,7 @@
 #include "resources/resource.h"
 #include "tests/program_state.h"
 #include "tests/win32/name_changes.h"
+#include "tests/win32/schemes.h"
 #include "tests/win32/session.h"
 
 namespace {
@@ -259,11 +259,13 @@ TEST_F(Win32Test, AboutWindowLabelsWrapOnColour9WithReadableText) {
     const auto brush = SendMessageW(hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                                     reinterpret_cast<LPARAM>(credit));
     EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), GetSysColorBrush(COLOR_CAPTIONTEXT));
-    EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_CAPTIONTEXT));
-    const auto rgb = [](COLORREF c) { return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}; };
-    const Rgb text =
-        readableTextColour(rgb(GetSysColor(COLOR_WINDOWTEXT)), rgb(GetSysColor(COLOR_CAPTIONTEXT)));
-    EXPECT_EQ(GetTextColor(dc), RGB(text.red, text.green, text.blue));
+    // The colours of the prefix's scheme, as written out for it.
+    const schemes::Scheme* scheme = schemes::current();
+    ASSERT_NE(scheme, nullptr) << "CLOCK_COLOUR_SCHEME names no scheme of the tests";
+    EXPECT_EQ(GetSysColor(COLOR_CAPTIONTEXT), scheme->captionText) << scheme->name;
+    EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), scheme->windowText) << scheme->name;
+    EXPECT_EQ(GetBkColor(dc), scheme->captionText) << scheme->name;
+    EXPECT_EQ(GetTextColor(dc), scheme->aboutText) << scheme->name;
     DeleteDC(dc);
 }
 
@@ -331,7 +333,9 @@ TEST_F(Win32Test, PictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
         }
     }
     EXPECT_EQ(differing, 0);
-    const COLORREF background = GetSysColor(COLOR_CAPTIONTEXT);
+    const schemes::Scheme* scheme = schemes::current();
+    ASSERT_NE(scheme, nullptr) << "CLOCK_COLOUR_SCHEME names no scheme of the tests";
+    const COLORREF background = scheme->captionText;
     const std::uint32_t backgroundPixel =
         (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
     EXPECT_EQ(drawn[(height - 1) * width + width - 1] & 0xFFFFFF, backgroundPixel);

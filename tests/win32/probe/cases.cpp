@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "colours.h"
 #include "dpi.h"
 #include "held_clock.h"
 #include "injection.h"
 #include "msaa.h"
 #include "platform/win32/text.h"
 #include "process.h"
+#include "resampled.h"
 #include "screen.h"
 
 namespace probe {
@@ -138,9 +140,10 @@ HWND pictureBox(HWND form2) {
 }
 
 // The picture at its own size in logical pixels. At 96 and 192 dpi the screen shows, pixel for
-// pixel, the rendering made for that density; a small difference is left to the decoder.
+// pixel, the rendering made for that density, decoded here as the clock decodes it (WIC); at
+// any other, one resampled from the rendering it calls for.
 void checkPicture(HWND form2, const std::wstring& pictureDir, UINT dpi, Checks& checks) {
-    constexpr int kTolerance = 8;
+    constexpr int kTolerance = 0;
     const std::string at = " at " + std::to_string(dpi) + " dpi";
     const HWND box = pictureBox(form2);
     const Pixels once = decodeFile(pictureDir + L"/about.jpg");
@@ -157,7 +160,12 @@ void checkPicture(HWND form2, const std::wstring& pictureDir, UINT dpi, Checks& 
                  static_cast<int>(client.bottom));
 
     const wchar_t* file = dpi == 96 ? L"about.jpg" : dpi == 192 ? L"about@2x.jpg" : nullptr;
-    if (!file) return;  // any other density resamples
+    // Out of the way of other tests' windows, which open in the middle of the screen.
+    SetWindowPos(form2, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!file) {  // any other density resamples
+        checkResampledPicture(box, pictureDir, dpi, checks);
+        return;
+    }
     const Pixels expected = dpi == 96 ? once : decodeFile(pictureDir + L"/" + file);
     checks.equal(narrow(file) + " decoded", true, !expected.bgra.empty());
     if (dpi == 192) {
@@ -167,16 +175,7 @@ void checkPicture(HWND form2, const std::wstring& pictureDir, UINT dpi, Checks& 
                       "more than " + std::to_string(kTolerance) + " a channel apart",
                       std::to_string(blownUp));
     }
-    // Out of the way of other tests' windows, which open in the middle of the screen.
-    SetWindowPos(form2, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    int difference = 256;
-    // Drawn once the window has painted.
-    waitFor(
-        [&] {
-            difference = largestDifference(onScreen(box), expected);
-            return difference <= kTolerance;
-        },
-        3000);
+    const int difference = shownDifference(box, expected, kTolerance);
     checks.expect("picture on screen" + at + " against " + narrow(file) + ", largest difference",
                   difference <= kTolerance, "at most " + std::to_string(kTolerance) + " a channel",
                   std::to_string(difference));
@@ -196,8 +195,6 @@ HWND openAbout(const Clock& clock, HWND form1, Checks& checks) {
     return waitForWindow(clock, L"About", checks);
 }
 
-namespace {
-
 void exitThroughMenu(const Clock& clock, HWND form1, Checks& checks) {
     checks.equal("clock still running when Exit is sent", true, clock.running());
     command(form1, kExitCommand);
@@ -205,6 +202,8 @@ void exitThroughMenu(const Clock& clock, HWND form1, Checks& checks) {
     checks.equal("windows left after Exit", 0,
                  static_cast<int>(topWindows(clock.info.dwProcessId, L"").size()));
 }
+
+namespace {
 
 // Cases that end the clock themselves start it at second 01, the farthest from its mark.
 constexpr int kStartSecond = 1;
@@ -392,7 +391,8 @@ const std::map<std::wstring, Case>& cases() {
                                                   {L"dllsearch", dllSearchCase},
                                                   {L"access", accessCase},
                                                   {L"reader", readerCase},
-                                                  {L"separator", separatorCase}};
+                                                  {L"separator", separatorCase},
+                                                  {L"colours", coloursCase}};
     return all;
 }
 

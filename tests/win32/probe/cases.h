@@ -1,6 +1,8 @@
 #pragma once
 
 // The cases: each starts clock.exe and checks one thing it does, as a user meets it.
+#include <windows.h>
+
 #include <map>
 #include <string>
 
@@ -31,5 +33,7 @@ void separatorCase(const Setup& setup, Checks& checks);
 HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks);
 // Chooses About in the clock window and waits for the About window.
 HWND openAbout(const Clock& clock, HWND form1, Checks& checks);
+// Chooses Exit in the clock window's menu.
+void exitThroughMenu(const Clock& clock, HWND form1, Checks& checks);
 
 }  // namespace probe

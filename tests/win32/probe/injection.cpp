@@ -1,5 +1,7 @@
 #include "injection.h"
 
+#include <cstring>
+
 #include "menu_share.h"
 
 namespace probe {
@@ -24,38 +26,45 @@ bool loadInto(const Clock& clock, const std::wstring& dll) {
     return ran;
 }
 
+bool exchangeInside(const Clock& clock, const std::wstring& dll, const std::wstring& mappingName,
+                    const std::wstring& doneName, void* data, std::size_t size, DWORD waitMs) {
+    const HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                              static_cast<DWORD>(size), mappingName.c_str());
+    const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, doneName.c_str());
+    void* shared = mapping ? MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size) : nullptr;
+    bool exchanged = false;
+    if (shared && done) {
+        std::memcpy(shared, data, size);
+        exchanged = loadInto(clock, dll) && WaitForSingleObject(done, waitMs) == WAIT_OBJECT_0;
+        if (exchanged) std::memcpy(data, shared, size);
+    }
+    if (shared) UnmapViewOfFile(shared);
+    if (done) CloseHandle(done);
+    if (mapping) CloseHandle(mapping);
+    return exchanged;
+}
+
 Menu menuOf(const Clock& clock, HWND window, const std::wstring& reader, Checks& checks) {
     Menu menu;
     const DWORD process = clock.info.dwProcessId;
-    const HANDLE mapping =
-        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                           sizeof(menushare::Shared), menushare::mappingName(process).c_str());
-    const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, menushare::doneName(process).c_str());
-    auto* shared = mapping ? static_cast<menushare::Shared*>(MapViewOfFile(
-                                 mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(menushare::Shared)))
-                           : nullptr;
-    bool read = false;
-    if (shared && done) {
-        shared->window = reinterpret_cast<UINT_PTR>(window);
-        read = loadInto(clock, reader) && WaitForSingleObject(done, 5000) == WAIT_OBJECT_0;
-    }
+    menushare::Shared shared{};
+    shared.window = reinterpret_cast<UINT_PTR>(window);
+    const bool read = exchangeInside(clock, reader, menushare::mappingName(process),
+                                     menushare::doneName(process), &shared, sizeof shared, 5000);
     checks.expect("menu read inside clock.exe", read, "menu_reader.dll loaded and done",
                   "error " + std::to_string(GetLastError()));
     if (read) {
-        for (LONG i = 0; i < shared->count && i < 8; ++i) {
-            const menushare::Item& item = shared->items[i];
+        for (LONG i = 0; i < shared.count && i < 8; ++i) {
+            const menushare::Item& item = shared.items[i];
             menu.captions.push_back(item.caption);
             // Top-level commands only.
             if (item.hasSubMenu) menu.captions.back() += L" (with a sub-menu)";
             menu.ids[item.caption] = item.id;
         }
-        menu.bigIcon = shared->bigIcon != FALSE;
-        menu.smallIcon = shared->smallIcon != FALSE;
-        menu.dpi = shared->dpi;
+        menu.bigIcon = shared.bigIcon != FALSE;
+        menu.smallIcon = shared.smallIcon != FALSE;
+        menu.dpi = shared.dpi;
     }
-    if (shared) UnmapViewOfFile(shared);
-    if (done) CloseHandle(done);
-    if (mapping) CloseHandle(mapping);
     return menu;
 }
 

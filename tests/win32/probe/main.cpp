@@ -30,13 +30,17 @@
 //            named by its description, the credit's change heard once as Windows tells it
 //   separator  the user's own time format gives the time field its separator, whatever the
 //            separator setting of its own says
+//   colours  the About labels in the colours of the prefix's scheme (CLOCK_COLOUR_SCHEME), and
+//            in new ones after a change of the system colours while About is open
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
 // Wine keeps menus, and the icons and DPI of a window, per process: the run cases read them
 // inside clock.exe with menu_reader.dll, which they load there; they also check the command ids
 // that the other cases post to choose a menu command. dllsearch loads a DLL into the clock, as
-// that is what it tests. No other case reaches into the clock.
+// that is what it tests. Wine keeps the system colours per process too: colours changes them
+// inside the clock with colour_setter.dll, which lies beside menu_reader.dll. No other case
+// reaches into the clock.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
 // "N passed, N failed"; exits 1 if any check failed.
@@ -70,7 +74,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf(
             "usage: probe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]\n"
             "       CASE: "
-            "run|scaled|doubled|selfend|credit|close|dllsearch|access|reader|separator\n"
+            "run|scaled|doubled|selfend|credit|close|dllsearch|access|reader|separator|colours\n"
             "       probe desktop\n");
         return 2;
     }

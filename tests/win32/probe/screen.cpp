@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "checks.h"
 #include "platform/win32/handles.h"
 
 namespace probe {
@@ -109,6 +110,17 @@ int largestDifference(const Pixels& a, const Pixels& b) {
         }
     }
     return largest;
+}
+
+int shownDifference(HWND hwnd, const Pixels& expected, int tolerance) {
+    int difference = 256;
+    waitFor(
+        [&] {
+            difference = largestDifference(onScreen(hwnd), expected);
+            return difference <= tolerance;
+        },
+        3000);
+    return difference;
 }
 
 }  // namespace probe

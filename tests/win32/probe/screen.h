@@ -25,5 +25,8 @@ Pixels onScreen(HWND hwnd);
 Pixels doubled(const Pixels& image);
 // The largest difference of one colour channel between two images of one size, or 256.
 int largestDifference(const Pixels& a, const Pixels& b);
+// The largest difference between what the window shows and the image, once it shows it within
+// the tolerance, or after 3 s of waiting for it to paint.
+int shownDifference(HWND hwnd, const Pixels& expected, int tolerance);
 
 }  // namespace probe
