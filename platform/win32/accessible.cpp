@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/system_dlls.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -240,12 +241,12 @@ LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPAR
     auto& window = *reinterpret_cast<std::shared_ptr<Connection>*>(data);
     if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
         IAccessible* standard = nullptr;
-        if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, kIAccessible,
-                                                reinterpret_cast<void**>(&standard)))) {
+        if (SUCCEEDED(oleacc::createStdAccessibleObject(hwnd, OBJID_CLIENT, kIAccessible,
+                                                        reinterpret_cast<void**>(&standard)))) {
             auto* described = new DescribedAccessible(standard, hwnd, window);
             standard->Release();
-            const LRESULT result =
-                LresultFromObject(kIAccessible, wParam, static_cast<IAccessible*>(described));
+            const LRESULT result = oleacc::lresultFromObject(kIAccessible, wParam,
+                                                             static_cast<IAccessible*>(described));
             described->Release();
             return result;
         }
