@@ -255,17 +255,17 @@ LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPAR
         // into what is being destroyed.
         window->connected = false;
         window->description.description = nullptr;
-        RemoveWindowSubclass(hwnd, describedProcedure, kSubclassId);
+        comctl32::removeWindowSubclass(hwnd, describedProcedure, kSubclassId);
         delete &window;
     }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return comctl32::defSubclassProc(hwnd, message, wParam, lParam);
 }
 
 void subclass(HWND hwnd, Description description) {
     auto* window = new std::shared_ptr<Connection>(
         std::make_shared<Connection>(Connection{std::move(description), true}));
-    if (!SetWindowSubclass(hwnd, describedProcedure, kSubclassId,
-                           reinterpret_cast<DWORD_PTR>(window))) {
+    if (!comctl32::setWindowSubclass(hwnd, describedProcedure, kSubclassId,
+                                     reinterpret_cast<DWORD_PTR>(window))) {
         delete window;
     }
 }

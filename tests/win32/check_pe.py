@@ -41,9 +41,8 @@ KNOWN_DLLS = {
     "ntdll.dll", "ole32.dll", "oleaut32.dll", "psapi.dll", "rpcrt4.dll", "sechost.dll",
     "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll",
 }
-# comctl32 is no KnownDLL, but the manifest's dependency on Common-Controls 6 has Windows take it
-# from its side-by-side store; its import is sound only with that dependency.
-SIDE_BY_SIDE_DLLS = {"comctl32.dll": "Microsoft.Windows.Common-Controls"}
+# Nor is comctl32: the manifest's side-by-side dependency has Windows take it from its store, but
+# what it imports in turn is looked for beside the exe first, as any other DLL's imports are.
 # The C runtime's local time follows a TZ variable over the user's zone, and knows no time
 # before 1970 or after 3000: the clock's local time is Windows' own.
 CRT_LOCAL_TIME = re.compile(
@@ -315,8 +314,7 @@ def checks(pe, numbers, text):
     yield "manifest: per-monitor DPI awareness", True, "PerMonitorV2" in manifest
     yield "imports outside Windows' own DLLs", [], foreign
     yield "imported DLLs that Windows would look for beside the exe first (no KnownDLLs)", [], [
-        d for d in imports if d not in KNOWN_DLLS and not (
-            d in SIDE_BY_SIDE_DLLS and f'name="{SIDE_BY_SIDE_DLLS[d]}"' in manifest)]
+        d for d in imports if d not in KNOWN_DLLS]
     yield "the C runtime's local-time functions imported", [], sorted(
         f"{dll}!{f}" for dll, functions in imported_names(pe).items() if CRT_DLLS.match(dll)
         for f in functions if CRT_LOCAL_TIME.match(f))

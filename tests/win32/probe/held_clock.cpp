@@ -70,7 +70,7 @@ HeldClock::~HeldClock() {
 
 bool HeldClock::hold(int second) {
     const ULONGLONG minute = 60 * kSecond;
-    moment_ = (realNow() / minute + 2) * minute + second * kSecond;
+    moment_ = (minute_ ? minute_ : (realNow() / minute + 2) * minute) + second * kSecond;
     const SYSTEMTIME t = localTime(moment_);
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d\n", t.wYear, t.wMonth, t.wDay,

@@ -32,8 +32,11 @@ class HeldClock {
     ULONGLONG moment() const { return moment_; }
 
     // Holds it at second SS of the coming minute, at least a minute from now, so that it never
-    // runs behind the real clock. True if the file is written.
+    // runs behind the real clock, or of the minute set by holdInMinute. True if the file is
+    // written.
     bool hold(int second);
+    // From now on hold() holds it in the minute that begins at MINUTE (FILETIME, UTC).
+    void holdInMinute(ULONGLONG minute) { minute_ = minute; }
     // From now on it runs on from its moment.
     bool release();
     // Its time when the real clock showed REAL.
@@ -49,6 +52,7 @@ class HeldClock {
     std::wstring fileName_;
     std::wstring folder_;
     ULONGLONG moment_ = 0;
+    ULONGLONG minute_ = 0;  // 0: the coming minute
     LONGLONG offset_ = 0;
     bool released_ = false;
 };
