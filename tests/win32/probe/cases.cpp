@@ -44,6 +44,9 @@ std::vector<HWND> shownFields(HWND form1) {
 HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks) {
     checks.expect("the held clock's file written", held.hold(second), "written",
                   "error " + std::to_string(GetLastError()));
+    // As in an MSYS2 or Cygwin shell: the clock shows Windows' zone whatever TZ says.
+    checks.expect("a TZ for the clock that disagrees with Windows' zone", tzDisagreesWithZone(),
+                  "one", tzAgainstZone());
     const bool started = startProcess(exe, held.folder(), clock);
     checks.expect("clock.exe starts", started, "a process",
                   "error " + std::to_string(GetLastError()));

@@ -1,6 +1,7 @@
 #include "held_clock.h"
 
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "platform/win32/text.h"
@@ -45,6 +46,38 @@ std::wstring dateText(const SYSTEMTIME& t) {
 std::wstring timeText(const SYSTEMTIME& t) {
     const std::wstring s = timeSeparator();
     return twoDigits(t.wHour) + s + twoDigits(t.wMinute) + s + twoDigits(t.wSecond);
+}
+
+namespace {
+
+// Minutes east of UTC, now: by the C runtime (which follows TZ), and by Windows' zone.
+long runtimeOffset() {
+    _tzset();
+    const __time64_t now = _time64(nullptr);
+    std::tm local{};
+    if (_localtime64_s(&local, &now) != 0) return 0;
+    return static_cast<long>((_mkgmtime64(&local) - now) / 60);
+}
+long zoneOffset() {
+    TIME_ZONE_INFORMATION zone{};
+    const DWORD which = GetTimeZoneInformation(&zone);
+    return -(zone.Bias + (which == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : zone.StandardBias));
+}
+std::string minutes(long offset) {
+    return (offset < 0 ? "-" : "+") + std::to_string(offset < 0 ? -offset : offset) + " min";
+}
+
+}  // namespace
+
+std::string tzAgainstZone() {
+    wchar_t tz[64] = {};
+    GetEnvironmentVariableW(L"TZ", tz, 64);
+    return "TZ=" + platform::win32::narrow(tz) + ": " + minutes(runtimeOffset()) +
+           ", Windows' zone: " + minutes(zoneOffset());
+}
+
+bool tzDisagreesWithZone() {
+    return GetEnvironmentVariableW(L"TZ", nullptr, 0) > 0 && runtimeOffset() != zoneOffset();
 }
 
 std::string preciseText(ULONGLONG time) {

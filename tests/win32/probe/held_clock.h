@@ -15,6 +15,11 @@ SYSTEMTIME localTime(ULONGLONG time);
 // As the clock shows them: dd.mm.yy, and hh:mm:ss with the user's separator.
 std::wstring dateText(const SYSTEMTIME& t);
 std::wstring timeText(const SYSTEMTIME& t);
+// The TZ variable that the clock gets from this probe, and the offset from UTC it gives the C
+// runtime, against Windows' own zone's: "TZ=PST8PDT: -480 min, Windows' zone: +0 min".
+std::string tzAgainstZone();
+// Whether TZ is set and the C runtime's offset by it is not Windows' zone's.
+bool tzDisagreesWithZone();
 // With its milliseconds, to show how far past a mark something came.
 std::string preciseText(ULONGLONG time);
 
