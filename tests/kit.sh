@@ -146,7 +146,8 @@ shown_window() {  # pid, title[, seconds]
         head -n 1
 }
 # The first quarter-minute mark after a moment, in seconds since the epoch.
-next_mark() { echo $((($1 / 15 + 1) * 15)); }
+# Rounded down before 1970 too, where bash's division rounds toward 0.
+next_mark() { echo $(($1 - ($1 % 15 + 15) % 15 + 15)); }
 # A moment at second SS of the coming minute, at least a minute from now, so that no held
 # clock runs behind the real one.
 moment_at_second() {  # second
@@ -169,6 +170,10 @@ kit_shown_or_ended() {  # pid, text, command...
         sleep 0.05
     done
 }
+# Nine tenths of a second after a whole second, before 1970 too, where "-1.9" is 1.9 s before.
+kit_nine_tenths_after() {  # seconds since the epoch
+    if [ "$1" -ge 0 ]; then echo "$1.9"; else echo "-$((-$1 - 1)).1"; fi
+}
 # Checks the end at a quarter-minute mark on a program started through held_start, judged by the
 # clock it reads and never by when this looks: held a tenth of a second before the mark, it
 # shows that second and runs on, as it shows when the clock is then set back a second; held at
@@ -180,7 +185,7 @@ check_stop_at_mark() {  # what, pid, file, mark, shown command...
     shift 4
     for before in 1 2; do
         # The second before the mark, then, set back, the one before that.
-        held_step "$file" "$((mark - before)).9"
+        held_step "$file" "$(kit_nine_tenths_after $((mark - before)))"
         seen=$(kit_shown_or_ended "$pid" "$(date -d "@$((mark - before))" +%T)" "$@")
         [ "$seen" = ended ] && { wait "$pid"; end_status=$?; seen="ended with status $end_status"; }
         if [ "$before" = 1 ]; then
@@ -208,7 +213,22 @@ wine=/usr/lib/wine/wine64
 # desktop.
 wine_use_prefix() {  # folder
     export WINEPREFIX=$1 WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;$(kit_planted_dlls)=n,b"
+}
+# Windows takes a DLL that is no KnownDLL from the program's own folder first, where Wine takes
+# its own: those that clock.exe and its installer import or load are searched for as Windows
+# does ("native first"), so that a stand-in planted beside the program is loaded as there.
+kit_planted_dlls() {
+    awk '/^[a-z]/ { printf "%s%s", sep, $1; sep = "," }' "$kit_dir/win32/planted_dlls.txt"
+}
+# A TZ in the Windows processes' environment that disagrees with Windows' zone, as MSYS2 and
+# Cygwin shells set one: the C runtime's local time would follow it, Windows' own does not.
+# Wine takes Windows' zone from the Unix side, whose TZ it does not hand on; the user's
+# environment in the registry reaches every Windows process, and no Unix one.
+wine_disagreeing_tz() {
+    local zone=PST8PDT
+    case $(date +%z) in -08* | -07*) zone=JST-9 ;; esac
+    "$wine" reg add 'HKCU\Environment' /v TZ /d "$zone" /f </dev/null >/dev/null 2>&1
 }
 # Makes that prefix, and uses it from now on.
 # - Wine's own fonts, as Windows has its own: Tahoma for dialog text, Marlett for the frame
@@ -219,6 +239,7 @@ wine_use_prefix() {  # folder
 #   program's exit status 0, so that a crashed test could pass. With no debugger to start, a
 #   crash ends the program at once, with the low byte of its exception's code (5 for
 #   0xC0000005) as its status and Wine's one-line report of it.
+# - A TZ that disagrees with Windows' zone (wine_disagreeing_tz).
 wine_make_prefix() {  # folder
     wine_use_prefix "$1"
     mkdir -p "$WINEPREFIX"
@@ -228,6 +249,7 @@ wine_make_prefix() {  # folder
     "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
         /d no-crash-debugger.exe /f </dev/null >/dev/null 2>&1
+    wine_disagreeing_tz
     local status=0
     wine_colour_scheme windows10 || status=1
     wineserver -w

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdlib>
+#include <ctime>
+#endif
 #include <ostream>
 #include <string>
 
 #include "double/fake_platform.h"
+#include "timetext/system_clock.h"
 
 namespace timetext {
 
@@ -160,38 +167,111 @@ TEST(ReadNow, DropsTheFractionOfTheSecond) {
     EXPECT_EQ(clock.reads, 2);
 }
 
-#ifndef _WIN32  // Windows has no local time before 1970: localtime_s refuses it
+// The local time that the instants of these tests have: in UTC where TZ sets the zone; on
+// Windows in its own zone, which TZ does not set, and which these tests take to have no
+// daylight saving time (Wine's, from the UTC of the machines that run them): its bias alone.
+class LocalTime : public testing::Test {
+  protected:
+    void SetUp() override {
+#ifdef _WIN32
+        TIME_ZONE_INFORMATION zone{};
+        if (GetTimeZoneInformation(&zone) != TIME_ZONE_ID_UNKNOWN || zone.StandardDate.wMonth) {
+            GTEST_SKIP() << "Windows' zone has daylight saving time";
+        }
+        bias_ = std::chrono::minutes(zone.Bias);
+#endif
+    }
+
+    // The calendar fields of that instant less the zone's bias, worked out by std::chrono's
+    // calendar alone.
+    Moment expected(std::chrono::sys_seconds instant) const {
+        using namespace std::chrono;
+        const sys_seconds local = instant - bias_;
+        const sys_days day = floor<days>(local);
+        const year_month_day date(day);
+        const hh_mm_ss time(local - day);
+        return Moment{static_cast<int>(date.year()),
+                      static_cast<int>(unsigned(date.month())),
+                      static_cast<int>(unsigned(date.day())),
+                      static_cast<int>(time.hours().count()),
+                      static_cast<int>(time.minutes().count()),
+                      static_cast<int>(time.seconds().count())};
+    }
+
+  private:
+#ifndef _WIN32
+    fake::TimeZone utc_{"UTC"};
+#endif
+    std::chrono::seconds bias_{0};
+};
 
 // An instant's second is its floor, before 1970 too, where a plain cast would round toward 1970.
 struct InstantCase {
     std::chrono::nanoseconds sinceEpoch;
-    Moment utc;
+    std::chrono::seconds second;
     friend void PrintTo(const InstantCase& c, std::ostream* out) {
         *out << c.sinceEpoch.count() << " ns";
     }
 };
 
-class ToLocalMoment : public testing::TestWithParam<InstantCase> {
-    fake::TimeZone utc_{"UTC"};
-};
+class ToLocalMoment : public LocalTime, public testing::WithParamInterface<InstantCase> {};
 
 TEST_P(ToLocalMoment, DropsTheFractionToTheSecondBefore) {
     const auto instant = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(GetParam().sinceEpoch));
-    EXPECT_EQ(timetext::toLocalMoment(instant), GetParam().utc);
+    EXPECT_EQ(timetext::toLocalMoment(instant),
+              expected(std::chrono::sys_seconds(GetParam().second)));
 }
 
 using namespace std::chrono_literals;
 
 INSTANTIATE_TEST_SUITE_P(AroundNineteenSeventy, ToLocalMoment,
-                         testing::Values(InstantCase{-50ms, {1969, 12, 31, 23, 59, 59}},
-                                         InstantCase{-1s, {1969, 12, 31, 23, 59, 59}},
-                                         InstantCase{-1s - 1us, {1969, 12, 31, 23, 59, 58}},
-                                         InstantCase{-86'400s - 950ms, {1969, 12, 30, 23, 59, 59}},
-                                         InstantCase{0s, {1970, 1, 1, 0, 0, 0}},
-                                         InstantCase{950ms, {1970, 1, 1, 0, 0, 0}}),
+                         testing::Values(InstantCase{-50ms, -1s}, InstantCase{-1s, -1s},
+                                         InstantCase{-1s - 1us, -2s},
+                                         InstantCase{-86'400s - 950ms, -86'401s},
+                                         InstantCase{0s, 0s}, InstantCase{950ms, 0s}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// Every second the system's clock can read, on Windows every one a FILETIME holds: before 1970
+// and after 3000, where the C runtimes' local time gives up, and the ends of FILETIME's years.
+class LocalMomentOf : public LocalTime,
+                      public testing::WithParamInterface<std::chrono::sys_seconds> {};
+
+TEST_P(LocalMomentOf, IsTheCalendarsDateAndTime) {
+    EXPECT_EQ(timetext::localMomentOf(GetParam()), expected(GetParam()));
+}
+
+constexpr std::chrono::sys_seconds at(std::chrono::year_month_day day, std::chrono::seconds time) {
+    return std::chrono::sys_days(day) + time;
+}
+
+INSTANTIATE_TEST_SUITE_P(FromSixteenOhOneOn, LocalMomentOf,
+                         testing::Values(at(std::chrono::year(1601) / 1 / 2, 0s),
+                                         at(std::chrono::year(1900) / 2 / 28, 86'399s),
+                                         at(std::chrono::year(1969) / 12 / 31, 86'399s),
+                                         at(std::chrono::year(1970) / 1 / 1, 0s),
+                                         at(std::chrono::year(2038) / 1 / 19, 11'647s),
+                                         at(std::chrono::year(2262) / 4 / 12, 0s),
+                                         at(std::chrono::year(3000) / 12 / 31, 86'399s),
+                                         at(std::chrono::year(3001) / 1 / 1, 0s),
+                                         at(std::chrono::year(30827) / 12 / 30, 86'399s)),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+#ifdef _WIN32
+// The C runtime would follow TZ; Windows' own zone does not.
+class WindowsZone : public LocalTime {};
+
+TEST_F(WindowsZone, FollowsNoTzVariable) {
+    const auto instant = at(std::chrono::year(2026) / 7 / 1, 43'200s);
+    const Moment before = timetext::localMomentOf(instant);
+    _wputenv_s(L"TZ", L"PST8PDT");
+    _tzset();
+    const Moment withTz = timetext::localMomentOf(instant);
+    _wputenv_s(L"TZ", L"");
+    _tzset();
+    EXPECT_EQ(withTz, before);
+    EXPECT_EQ(before, expected(instant));
+}
 #endif
 
 TEST(ReadNow, ReadsTheSystemClockWithoutAScript) {

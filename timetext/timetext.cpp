@@ -1,11 +1,8 @@
 #include "timetext/timetext.h"
 
-#include <ctime>
 #include <utility>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "timetext/system_clock.h"
 
 namespace timetext {
 
@@ -15,18 +12,6 @@ ClockSource& clockSource() {
     static ClockSource source;
     return source;
 }
-
-#ifdef _WIN32
-// The wall clock to the microsecond where Windows has it (8 and later), else to the system
-// timer's step.
-using ReadFileTime = void(WINAPI*)(LPFILETIME);
-ReadFileTime fileTimeReader() {
-    // Through a generic function pointer: GetProcAddress does not know the real type.
-    const auto precise = reinterpret_cast<ReadFileTime>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
-    return precise ? precise : GetSystemTimeAsFileTime;
-}
-#endif
 
 void appendTwoDigits(std::string& out, int value) {
     out += static_cast<char>('0' + value / 10 % 10);
@@ -39,41 +24,17 @@ ClockSource setClockSource(ClockSource source) {
     return std::exchange(clockSource(), std::move(source));
 }
 
-std::chrono::system_clock::time_point systemNow() {
-#ifdef _WIN32
-    FILETIME time{};
-    static const ReadFileTime readFileTime = fileTimeReader();
-    readFileTime(&time);
-    // 100 ns steps since 1601.
-    const auto ticks = (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    constexpr long long kTicksFrom1601To1970 = 116444736000000000LL;
-    using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            Ticks(ticks - kTicksFrom1601To1970)));
-#else
-    return std::chrono::system_clock::now();
-#endif
-}
-
 Moment toLocalMoment(std::chrono::system_clock::time_point instant) {
     // floor, not a plain cast: 9:07:03.95 is still 9:07:03, and before 1970 -0.05 s is still
-    // 23:59:59 UTC of the last day of 1969 (Windows has no local time before 1970 at all).
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(instant);
-    const std::time_t t = std::chrono::system_clock::to_time_t(seconds);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
-    return Moment{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                  local.tm_hour,        local.tm_min,     local.tm_sec};
+    // 23:59:59 UTC of the last day of 1969.
+    return localMomentOf(std::chrono::floor<std::chrono::seconds>(instant));
 }
 
 Moment readNow() {
     const ClockSource& source = clockSource();
-    return toLocalMoment(source ? source() : systemNow());
+    // Without a script, straight from the system's seconds: they go on past 2262, where a
+    // system_clock::time_point ends.
+    return source ? toLocalMoment(source()) : localMomentOf(systemSeconds());
 }
 
 std::string formatMoment(const Moment& moment, std::string_view pattern,

@@ -8,6 +8,7 @@
 
 #include "clock/clock_window.h"
 #include "platform/win32/dll_search.h"
+#include "platform/win32/system_dlls.h"
 #include "platform/win32/win32_backend.h"
 
 // A window program has no console: libstdc++'s own handler of an exception nothing caught
@@ -22,7 +23,7 @@ void __verbose_terminate_handler() {  // NOLINT(bugprone-reserved-identifier): r
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     platform::win32::limitDllSearchToSystem();  // first: COM and the controls load DLLs
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
+    platform::win32::comctl32::initCommonControlsEx(&controls);
 
     platform::win32::Win32Backend backend(instance);
     return platform::runProgram(backend, clockwindow::form1(),

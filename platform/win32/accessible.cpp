@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/system_dlls.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -241,12 +242,12 @@ LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPAR
     auto& window = *reinterpret_cast<std::shared_ptr<Connection>*>(data);
     if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
         IAccessible* standard = nullptr;
-        if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, kIAccessible,
-                                                reinterpret_cast<void**>(&standard)))) {
+        if (SUCCEEDED(oleacc::createStdAccessibleObject(hwnd, OBJID_CLIENT, kIAccessible,
+                                                        reinterpret_cast<void**>(&standard)))) {
             auto* described = new DescribedAccessible(standard, hwnd, window);
             standard->Release();
-            const LRESULT result =
-                LresultFromObject(kIAccessible, wParam, static_cast<IAccessible*>(described));
+            const LRESULT result = oleacc::lresultFromObject(kIAccessible, wParam,
+                                                             static_cast<IAccessible*>(described));
             described->Release();
             return result;
         }
@@ -255,17 +256,17 @@ LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPAR
         // into what is being destroyed.
         window->connected = false;
         window->description.description = nullptr;
-        RemoveWindowSubclass(hwnd, describedProcedure, kSubclassId);
+        comctl32::removeWindowSubclass(hwnd, describedProcedure, kSubclassId);
         delete &window;
     }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return comctl32::defSubclassProc(hwnd, message, wParam, lParam);
 }
 
 void subclass(HWND hwnd, Description description) {
     auto* window = new std::shared_ptr<Connection>(
         std::make_shared<Connection>(Connection{std::move(description), true}));
-    if (!SetWindowSubclass(hwnd, describedProcedure, kSubclassId,
-                           reinterpret_cast<DWORD_PTR>(window))) {
+    if (!comctl32::setWindowSubclass(hwnd, describedProcedure, kSubclassId,
+                                     reinterpret_cast<DWORD_PTR>(window))) {
         delete window;
     }
 }

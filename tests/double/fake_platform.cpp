@@ -8,6 +8,10 @@
 
 #include "timetext/timetext.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fake {
 
 using platform::ControlKind;
@@ -336,8 +340,27 @@ void ScriptedClock::push(int year, int month, int day, int hour, int minute, int
     push(localTime(year, month, day, hour, minute, second, millis));
 }
 
+// In the zone that readNow reads in: on Windows its own, which TZ does not set; the C runtime's
+// mktime would follow TZ.
 std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
                                                 int second, int millis) {
+#ifdef _WIN32
+    const SYSTEMTIME local{
+        static_cast<WORD>(year),   static_cast<WORD>(month), 0,
+        static_cast<WORD>(day),    static_cast<WORD>(hour),  static_cast<WORD>(minute),
+        static_cast<WORD>(second), static_cast<WORD>(millis)};
+    SYSTEMTIME universal{};
+    FILETIME time{};
+    TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal);
+    SystemTimeToFileTime(&universal, &time);
+    // 100 ns steps since 1601.
+    const long long ticks =
+        (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<long long, std::ratio<1, 10000000>>(ticks -
+                                                                      116444736000000000LL)));
+#else
     std::tm local{};
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;
@@ -348,6 +371,7 @@ std::chrono::system_clock::time_point localTime(int year, int month, int day, in
     local.tm_isdst = -1;
     return std::chrono::system_clock::from_time_t(std::mktime(&local)) +
            std::chrono::milliseconds(millis);
+#endif
 }
 
 #ifndef _WIN32

@@ -27,6 +27,25 @@ for second in 07 22 37 52; do
     [ "$end_status" = 0 ] || cat "$work/$second.log"
 done
 
+# Held where the C library's and Windows' runtimes once gave up: the last seconds of 1969, up to
+# its end at the first second of 1970; and of 3000, up to 3001.
+for moment in -8 32535215992; do
+    year=$(date -d "@$moment" +%Y)
+    held_start "$work/clock-$year" "$moment" "$clock" 2>"$work/$year.log"
+    if [ -z "$(shown_window "$held_pid" Form1)" ]; then
+        check "held in $year: its window is shown" yes no
+        kill "$held_pid"
+        continue
+    fi
+    date=$(date -d "@$moment" +%d.%m.%y)
+    wait_until 60 prints "$date" shown_text Form1 Date
+    check "held at $(date -d "@$moment" '+%F %T'): its date field" "$date" \
+        "$(shown_text Form1 Date)"
+    check_stop_at_mark "held at $(date -d "@$moment" '+%F %T')" "$held_pid" "$work/clock-$year" \
+        "$(next_mark "$moment")" shown_time
+    [ "$end_status" = 0 ] || cat "$work/$year.log"
+done
+
 # "Exit" ends it. Its clock stays held at second 01, so that only Exit can end it.
 held_start "$work/clock-exit" "$(moment_at_second 01)" "$clock" 2>"$work/exit.log"
 pid=$held_pid

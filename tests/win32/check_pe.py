@@ -31,6 +31,25 @@ SYSTEM_DLLS = {
     "shcore.dll", "uxtheme.dll", "ntdll.dll", "comdlg32.dll", "shlwapi.dll", "version.dll",
 }
 
+# The KnownDLLs of both Windows 7 and Windows 10 (HKLM\System\CurrentControlSet\Control\
+# Session Manager\KnownDLLs, with ntdll, which is always mapped): Windows takes these from
+# System32 whatever lies beside the exe. An imported DLL outside them is looked for in the exe's
+# own folder first, before the program runs, so clock.exe loads any other from System32 itself.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "difxapi.dll", "gdi32.dll", "imagehlp.dll",
+    "imm32.dll", "kernel32.dll", "msctf.dll", "msvcrt.dll", "normaliz.dll", "nsi.dll",
+    "ntdll.dll", "ole32.dll", "oleaut32.dll", "psapi.dll", "rpcrt4.dll", "sechost.dll",
+    "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll",
+}
+# Nor is comctl32: the manifest's side-by-side dependency has Windows take it from its store, but
+# what it imports in turn is looked for beside the exe first, as any other DLL's imports are.
+# The C runtime's local time follows a TZ variable over the user's zone, and knows no time
+# before 1970 or after 3000: the clock's local time is Windows' own.
+CRT_LOCAL_TIME = re.compile(
+    r"_?(localtime|mktime|mkgmtime|gmtime|ctime|wctime|tzset|ftime|strftime|wcsftime|timezone"
+    r"|daylight|dstbias|tzname|get_timezone|get_daylight|get_dstbias|get_tzname|__p__tzname"
+    r"|__p__timezone|__p__daylight|__daylight|__timezone|__tzname)(32|64)?(_s)?$")
+CRT_DLLS = re.compile(r"(msvcrt|ucrtbase|msvcr\d+|api-ms-win-crt-.*)\.dll$")
 
 # The manifest's compatibility ids, by Windows version.
 SUPPORTED_OS = [
@@ -294,6 +313,11 @@ def checks(pe, numbers, text):
         f'name="Clock.Clock" version="{".".join(map(str, numbers))}"' in manifest
     yield "manifest: per-monitor DPI awareness", True, "PerMonitorV2" in manifest
     yield "imports outside Windows' own DLLs", [], foreign
+    yield "imported DLLs that Windows would look for beside the exe first (no KnownDLLs)", [], [
+        d for d in imports if d not in KNOWN_DLLS]
+    yield "the C runtime's local-time functions imported", [], sorted(
+        f"{dll}!{f}" for dll, functions in imported_names(pe).items() if CRT_DLLS.match(dll)
+        for f in functions if CRT_LOCAL_TIME.match(f))
 
 
 def main():

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The installer under Wine, in a fresh prefix of its own: on a Windows older than clock.exe's
-# floor it refuses; a silent install puts the clock under Program Files with its Start-menu
+# The installer under Wine, in a fresh prefix of its own, run from a folder where a stand-in of
+# every planted DLL lies beside it, as in a Downloads folder, none of which it may load: on a
+# Windows older than clock.exe's floor it refuses; a silent install puts the clock under Program Files with its Start-menu
 # entry and uninstall record; the installed clock, started by the probe with its clock held,
 # ends itself at its mark; a silent uninstall leaves nothing behind. Needs an X display for the
 # clock.
@@ -32,6 +33,19 @@ record() {
 
 snapshot >"$work/before"
 
+# Beside the setup exe: a stand-in of each planted DLL, which leaves a mark if it is loaded. The
+# installer limits the DLL search to System32 as it starts (NSIS does); uxtheme aside: Wine's own
+# user32 loads it by name before the installer's first instruction, Windows' has the system load
+# it from System32 by its full path.
+downloads="$work/downloads"
+mkdir "$downloads"
+cp "$setup" "$downloads/"
+for dll in "$(dirname "$probe")"/stand_in/stand-ins/*.dll; do
+    [ "$(basename "$dll")" = uxtheme.dll ] || cp "$dll" "$downloads/"
+done
+setup="$downloads/$(basename "$setup")"
+loaded_stand_ins() { (cd "$downloads" && ls -- *.ran 2>/dev/null | sed 's/\.ran$//' | tr '\n' ' '); }
+
 # Where clock.exe could not start, on a Windows older than the one it claims (Wine made Vista
 # for the while), the installer refuses and installs nothing.
 "$wine" reg add 'HKCU\Software\Wine' /v Version /d vista /f </dev/null >>"$log" 2>&1
@@ -44,6 +58,8 @@ run "$setup" /S
 check "silent install: exit status" 0 "$?"
 check "installed clock.exe is the built one" yes "$(cmp -s "$built" "$dir/clock.exe" && echo yes)"
 check "installed files" "LICENSE.txt clock.exe uninstall.exe" "$(cd "$dir" && echo *)"
+check "stand-ins beside the setup exe loaded into it ($(cd "$downloads" && echo *.dll))" "" \
+    "$(loaded_stand_ins)"
 
 # Held at second 07 until its window shows it, then left alone: it ends itself at second 15.
 # It runs while the uninstall record is read.

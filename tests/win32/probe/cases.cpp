@@ -12,6 +12,7 @@
 #include "held_clock.h"
 #include "injection.h"
 #include "msaa.h"
+#include "planted.h"
 #include "platform/win32/text.h"
 #include "process.h"
 #include "resampled.h"
@@ -44,6 +45,9 @@ std::vector<HWND> shownFields(HWND form1) {
 HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks) {
     checks.expect("the held clock's file written", held.hold(second), "written",
                   "error " + std::to_string(GetLastError()));
+    // As in an MSYS2 or Cygwin shell: the clock shows Windows' zone whatever TZ says.
+    checks.expect("a TZ for the clock that disagrees with Windows' zone", tzDisagreesWithZone(),
+                  "one", tzAgainstZone());
     const bool started = startProcess(exe, held.folder(), clock);
     checks.expect("clock.exe starts", started, "a process",
                   "error " + std::to_string(GetLastError()));
@@ -244,24 +248,38 @@ void doubledCase(const Setup& setup, Checks& checks) {
     runAt(setup, checks, 192);
 }
 
-// Started at second 07 of its clock and left alone, it ends at second 15, the first mark a tick
-// shows, in that mark's own second. The bound on the wait lets a clock that runs past its mark
-// end at the next one, and fail on the time it ended at.
-void selfEndCase(const Setup& setup, Checks& checks) {
-    constexpr int kSecondAtStart = 7;
+// Started at that second of a minute of its clock (0: the coming one) and left alone, it ends at
+// the first mark a tick shows, in that mark's own second. The bound on the wait lets a clock
+// that runs past its mark end at the next one, and fail on the time it ended at.
+void selfEndFrom(const Setup& setup, Checks& checks, ULONGLONG minute, int secondAtStart) {
     HeldClock held(setup.heldFile);
+    held.holdInMinute(minute);
     Clock clock;
-    if (!start(setup.exe, kSecondAtStart, clock, held, checks)) return;
+    if (!start(setup.exe, secondAtStart, clock, held, checks)) return;
     const long status = clock.exitStatus(40000);
     checks.equal("exit status when left alone", 0L, status);
     if (status < 0) return;
-    const ULONGLONG mark = held.moment() + (15 - kSecondAtStart % 15) * kSecond;
+    const ULONGLONG mark = held.moment() + (15 - secondAtStart % 15) * kSecond;
     const ULONGLONG ended = held.at(clock.exitTime());
     checks.expect("ends itself at the mark " + quoted(timeText(localTime(mark))) +
                       " of its clock, in that second",
                   ended >= mark && ended < mark + kSecond, preciseText(mark) + " to .999",
                   preciseText(ended));
     std::printf("     ended at %s of its clock\n", preciseText(ended).c_str());
+}
+
+// From second 07 to 15.
+void selfEndCase(const Setup& setup, Checks& checks) {
+    selfEndFrom(setup, checks, 0, 7);
+}
+
+// Past 3000 (UTC), the last year the C runtime's local time knows: from 23:59:52 of its last day
+// to the first mark of 3001. Before 1970 cannot be held under Wine: its own zone lookup
+// (GetTimeZoneInformation and the rest) never returns while the process's clock reads a time
+// before 1970.
+void after3000Case(const Setup& setup, Checks& checks) {
+    constexpr ULONGLONG kMinute = 60 * kSecond;
+    selfEndFrom(setup, checks, (11644473600ULL + 32535216000ULL) * kSecond - kMinute, 52);
 }
 
 // Runs a case's body once the clock is started and its About window open.
@@ -324,6 +342,8 @@ void dllSearchCase(const Setup& setup, Checks& checks) {
     checks.expect("a DLL beside it",
                   CopyFileW(setup.readerDll.c_str(), planted.c_str(), FALSE) != FALSE, "copied",
                   "error " + std::to_string(GetLastError()));
+    // Beside this copy too, where probe.sh planted them beside the given one.
+    plantStandIns(setup.exe, folder);
     HeldClock held(setup.heldFile);
     Clock clock;
     const HWND form1 = start(copy, kStartSecond, clock, held, checks);
@@ -336,6 +356,8 @@ void dllSearchCase(const Setup& setup, Checks& checks) {
                  hasModule(clock.info.dwProcessId, L"planted.dll"));
     closeThroughFrame(form1);
     checks.equal("exit status after closing the clock window", 0L, clock.exitStatus(5000));
+    checks.equal("stand-ins beside the copy loaded into it", std::wstring(),
+                 loadedStandIns(folder));
 }
 
 void accessCase(const Setup& setup, Checks& checks) {
@@ -386,6 +408,7 @@ const std::map<std::wstring, Case>& cases() {
                                                   {L"scaled", scaledCase},
                                                   {L"doubled", doubledCase},
                                                   {L"selfend", selfEndCase},
+                                                  {L"after3000", after3000Case},
                                                   {L"credit", creditCase},
                                                   {L"close", closeCase},
                                                   {L"dllsearch", dllSearchCase},

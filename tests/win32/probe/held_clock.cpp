@@ -1,6 +1,7 @@
 #include "held_clock.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -91,6 +92,38 @@ std::wstring timeText(const SYSTEMTIME& t) {
     return twoDigits(t.wHour) + s + twoDigits(t.wMinute) + s + twoDigits(t.wSecond);
 }
 
+namespace {
+
+// Minutes east of UTC, now: by the C runtime (which follows TZ), and by Windows' zone.
+long runtimeOffset() {
+    _tzset();
+    const __time64_t now = _time64(nullptr);
+    std::tm local{};
+    if (_localtime64_s(&local, &now) != 0) return 0;
+    return static_cast<long>((_mkgmtime64(&local) - now) / 60);
+}
+long zoneOffset() {
+    TIME_ZONE_INFORMATION zone{};
+    const DWORD which = GetTimeZoneInformation(&zone);
+    return -(zone.Bias + (which == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : zone.StandardBias));
+}
+std::string minutes(long offset) {
+    return (offset < 0 ? "-" : "+") + std::to_string(offset < 0 ? -offset : offset) + " min";
+}
+
+}  // namespace
+
+std::string tzAgainstZone() {
+    wchar_t tz[64] = {};
+    GetEnvironmentVariableW(L"TZ", tz, 64);
+    return "TZ=" + platform::win32::narrow(tz) + ": " + minutes(runtimeOffset()) +
+           ", Windows' zone: " + minutes(zoneOffset());
+}
+
+bool tzDisagreesWithZone() {
+    return GetEnvironmentVariableW(L"TZ", nullptr, 0) > 0 && runtimeOffset() != zoneOffset();
+}
+
 std::string preciseText(ULONGLONG time) {
     const SYSTEMTIME t = localTime(time);
     const std::wstring ms = std::to_wstring(1000 + t.wMilliseconds).substr(1);
@@ -114,7 +147,7 @@ HeldClock::~HeldClock() {
 
 bool HeldClock::hold(int second) {
     const ULONGLONG minute = 60 * kSecond;
-    moment_ = (realNow() / minute + 2) * minute + second * kSecond;
+    moment_ = (minute_ ? minute_ : (realNow() / minute + 2) * minute) + second * kSecond;
     const SYSTEMTIME t = localTime(moment_);
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d\n", t.wYear, t.wMonth, t.wDay,

@@ -20,6 +20,11 @@ std::wstring separatorOfTimeFormat(std::wstring_view format);
 // As the clock shows them: dd.mm.yy, and hh:mm:ss with the separator of the user's time format.
 std::wstring dateText(const SYSTEMTIME& t);
 std::wstring timeText(const SYSTEMTIME& t);
+// The TZ variable that the clock gets from this probe, and the offset from UTC it gives the C
+// runtime, against Windows' own zone's: "TZ=PST8PDT: -480 min, Windows' zone: +0 min".
+std::string tzAgainstZone();
+// Whether TZ is set and the C runtime's offset by it is not Windows' zone's.
+bool tzDisagreesWithZone();
 // With its milliseconds, to show how far past a mark something came.
 std::string preciseText(ULONGLONG time);
 
@@ -37,8 +42,11 @@ class HeldClock {
     ULONGLONG moment() const { return moment_; }
 
     // Holds it at second SS of the coming minute, at least a minute from now, so that it never
-    // runs behind the real clock. True if the file is written.
+    // runs behind the real clock, or of the minute set by holdInMinute. True if the file is
+    // written.
     bool hold(int second);
+    // From now on hold() holds it in the minute that begins at MINUTE (FILETIME, UTC).
+    void holdInMinute(ULONGLONG minute) { minute_ = minute; }
     // From now on it runs on from its moment.
     bool release();
     // Its time when the real clock showed REAL.
@@ -54,6 +62,7 @@ class HeldClock {
     std::wstring fileName_;
     std::wstring folder_;
     ULONGLONG moment_ = 0;
+    ULONGLONG minute_ = 0;  // 0: the coming minute
     LONGLONG offset_ = 0;
     bool released_ = false;
 };

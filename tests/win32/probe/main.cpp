@@ -21,6 +21,8 @@
 //   doubled  the same at 192 dpi, where the picture is the 2x rendering pixel for pixel
 //   selfend  started at second 07 and left alone, the clock ends itself at second 15 of its
 //            clock, in that second, with status 0
+//   after3000  the same from 23:59:52 of the last day of 3000 (UTC), the last second the C
+//            runtime's local time knows, to its end at 00:00:00 of 3001
 //   credit   a click on the credit line shortens it; an About window built anew has it in full
 //   close    closing the clock window leaves the About window working; closing that ends it
 //   dllsearch  a DLL lying beside clock.exe is not loaded by name, only by its full path
@@ -74,7 +76,8 @@ int wmain(int argc, wchar_t** argv) {
         std::printf(
             "usage: probe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]\n"
             "       CASE: "
-            "run|scaled|doubled|selfend|credit|close|dllsearch|access|reader|separator|colours\n"
+            "run|scaled|doubled|selfend|after3000|credit|close|dllsearch|access|reader|"
+            "separator|colours\n"
             "       probe desktop\n");
         return 2;
     }
