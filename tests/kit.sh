@@ -100,10 +100,11 @@ if [ "${kit_watched:-}" != "$$" ]; then
     kit_watched=$$
     kit_mark=clock-kit.$$.$(date +%s%N)
     kit_scratch_list=$(mktemp /tmp/clock-kit.XXXXXX)
-    # Not a child of the script, so that CTest's end of it spares the watcher; and holding
-    # none of its output, which CTest reads to the end.
-    ( (unset CLOCK_KIT_MARKS; trap - EXIT; kit_watch "$$" "$kit_mark" "$kit_scratch_list") \
-        </dev/null >/dev/null 2>&1 & )
+    # Not a child of the script, so that CTest's end of it spares the watcher; holding none of
+    # its output, which CTest reads to the end; and with no mark, so that the watcher of a
+    # script that runs this one lets it finish.
+    (env -u CLOCK_KIT_MARKS bash -c "$(declare -f kit_sweep kit_watch); kit_watch $$ $kit_mark $kit_scratch_list" \
+        </dev/null >/dev/null 2>&1 &)
     export CLOCK_KIT_MARKS="${CLOCK_KIT_MARKS:-} $kit_mark"
 fi
 # Its own variable has a name no caller uses, so that printf -v reaches the caller's.
