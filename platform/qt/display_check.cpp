@@ -115,7 +115,7 @@ void displayFound() {
 // machine, after Exit, with the windows gone. So a Wayland program ends before it, its output
 // written out; there is nothing left to tear down.
 void programEnds(int status) {
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     std::fflush(nullptr);
     _exit(status);
 }
