@@ -44,14 +44,17 @@ tests_run=(
     "e2e.quarter|$tests/e2e/e2e.sh|quarter"
     "wayland.program|$tests/wayland/wayland.sh|program"
 )
-for variant in on-time tenth-early half-ahead; do
+# The three tests of a variant side by side, the variants one after another.
+start_variant() {  # variant
+    local run name script args
     for run in "${tests_run[@]}"; do
         IFS='|' read -r name script args <<<"$run"
         # shellcheck disable=SC2086  # no arguments, or one
-        bash "$script" $args "$dir/$variant" >"$dir/$variant.$name.log" 2>&1 &
-        echo $! >"$dir/$variant.$name.pid"
+        bash "$script" $args "$dir/$1" >"$dir/$1.$name.log" 2>&1 &
+        echo $! >"$dir/$1.$name.pid"
     done
-done
+}
+start_variant on-time
 # The stand-in itself, on time, passes: what fails is the clock's lead.
 for run in "${tests_run[@]}"; do
     IFS='|' read -r name _ <<<"$run"
@@ -60,6 +63,7 @@ for run in "${tests_run[@]}"; do
     [ "$failures" = 0 ] || tail -n 20 "$dir/on-time.$name.log"
 done
 for variant in tenth-early half-ahead; do
+    start_variant "$variant"
     for run in "${tests_run[@]}"; do
         IFS='|' read -r name _ <<<"$run"
         wait "$(cat "$dir/$variant.$name.pid")"

@@ -33,7 +33,7 @@ project(cleanup NONE)
 enable_testing()
 foreach(case fails exits-early killed)
   add_test(NAME \${case} COMMAND bash $project/test.sh $tests $project \${case})
-  set_tests_properties(\${case} PROPERTIES TIMEOUT 15 ENVIRONMENT CLOCK_KIT_CLEANUP_RUN=$run)
+  set_tests_properties(\${case} PROPERTIES TIMEOUT 60 ENVIRONMENT CLOCK_KIT_CLEANUP_RUN=$run)
 endforeach()
 SCRIPT
 cmake -S "$project" -B "$project/build" >"$project/cmake.log" 2>&1

@@ -186,5 +186,9 @@ for run in "left alone" "on Wayland, left alone"; do
         yes "$(grep -q "^ok   $run: ends at its mark" "$work/autopkgtest.log" && echo yes || echo no)"
 done
 check "this machine's clock package is as it was (${clock_before:-none})" "$clock_before" "$(clock_state)"
+# Its view of /etc is still bound: the machine's first process sees none of it.
+check "the machine sees none of the run's mounts" "" \
+    "$(awk -v work="$work" 'index($5, work) == 1 || $5 == "/etc/subuid" || $5 == "/etc/subgid"' \
+        /proc/1/mountinfo)"
 
 checks_summary
