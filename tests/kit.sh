@@ -85,7 +85,8 @@ kit_sweep() {  # mark: ends every process whose environment carries it, but this
             done 2>/dev/null <"$proc/environ"
         done
         [ ${#found[@]} -gt 0 ] || return 0
-        if [ "$pass" -le 5 ]; then kill -TERM "${found[@]}"; else kill -KILL "${found[@]}"; fi 2>/dev/null
+        if [ "$pass" -le 5 ]; then kill -TERM "${found[@]}"
+        else kill -KILL "${found[@]}"; fi 2>/dev/null
         sleep 0.4
     done
 }
@@ -103,8 +104,8 @@ if [ "${kit_watched:-}" != "$$" ]; then
     # Not a child of the script, so that CTest's end of it spares the watcher; holding none of
     # its output, which CTest reads to the end; and with no mark, so that the watcher of a
     # script that runs this one lets it finish.
-    (env -u CLOCK_KIT_MARKS bash -c "$(declare -f kit_sweep kit_watch); kit_watch $$ $kit_mark $kit_scratch_list" \
-        </dev/null >/dev/null 2>&1 &)
+    (env -u CLOCK_KIT_MARKS bash -c "$(declare -f kit_sweep kit_watch)
+        kit_watch $$ $kit_mark $kit_scratch_list" </dev/null >/dev/null 2>&1 &)
     export CLOCK_KIT_MARKS="${CLOCK_KIT_MARKS:-} $kit_mark"
 fi
 # Its own variable has a name no caller uses, so that printf -v reaches the caller's.

@@ -19,7 +19,9 @@ display_session && start_weston || exit 9
 for proc in /proc/[0-9]*; do
     grep -qsaF "CLOCK_KIT_CLEANUP_RUN=" "$proc/environ" && cat "$proc/comm"
 done 2>/dev/null | sort -u >"$2/$3.names"
-for name in Xvfb dbus-daemon at-spi-bus-laun weston; do grep -qx "$name" "$2/$3.names" || exit 9; done
+for name in Xvfb dbus-daemon at-spi-bus-laun weston; do
+    grep -qx "$name" "$2/$3.names" || exit 9
+done
 echo "$3" >>"$2/started"
 case $3 in
 fails) check "a check that fails" yes no; checks_summary ;;
