@@ -65,10 +65,54 @@ kit_run_exit_commands() {
     for command in "${kit_exit_commands[@]}"; do eval "$command"; done
 }
 trap kit_run_exit_commands EXIT
+
+# --- nothing left running, however the script ends
+# Every process the script starts carries the script's mark in its environment, however it
+# forks or leaves the script's process group (dbus-daemon --fork, the buses that a bus starts).
+# A watcher outside the script's processes waits for the script to end, then ends every process
+# with the mark and removes the scratch folders: CTest's timeout kills the script, where no
+# trap of its own runs, and its children only.
+kit_sweep() {  # mark: ends every process whose environment carries it, but this shell
+    local pass proc entry found
+    for pass in 1 2 3 4 5 6 7 8 9 10; do  # politely first, so that servers remove their sockets
+        found=()
+        for proc in /proc/[0-9]*; do
+            [ "${proc#/proc/}" = "$BASHPID" ] && continue
+            while IFS= read -r -d '' entry; do
+                [[ "$entry" == CLOCK_KIT_MARKS=* ]] || continue
+                [[ " ${entry#*=} " == *" $1 "* ]] && found+=("${proc#/proc/}")
+                break
+            done 2>/dev/null <"$proc/environ"
+        done
+        [ ${#found[@]} -gt 0 ] || return 0
+        if [ "$pass" -le 5 ]; then kill -TERM "${found[@]}"
+        else kill -KILL "${found[@]}"; fi 2>/dev/null
+        sleep 0.4
+    done
+}
+kit_watch() {  # pid, mark, file listing the scratch folders
+    tail --pid="$1" -s 0.5 -f /dev/null
+    kit_sweep "$2"
+    local dir
+    while IFS= read -r dir; do rm -rf --one-file-system "$dir"; done 2>/dev/null <"$3"
+    rm -f "$3"
+}
+if [ "${kit_watched:-}" != "$$" ]; then
+    kit_watched=$$
+    kit_mark=clock-kit.$$.$(date +%s%N)
+    kit_scratch_list=$(mktemp /tmp/clock-kit.XXXXXX)
+    # Not a child of the script, so that CTest's end of it spares the watcher; holding none of
+    # its output, which CTest reads to the end; and with no mark, so that the watcher of a
+    # script that runs this one lets it finish.
+    (env -u CLOCK_KIT_MARKS bash -c "$(declare -f kit_sweep kit_watch)
+        kit_watch $$ $kit_mark $kit_scratch_list" </dev/null >/dev/null 2>&1 &)
+    export CLOCK_KIT_MARKS="${CLOCK_KIT_MARKS:-} $kit_mark"
+fi
 # Its own variable has a name no caller uses, so that printf -v reaches the caller's.
 scratch_dir() {  # variable, name: a new folder, removed at the end, its path in the variable
     local kit_scratch
     kit_scratch=$(mktemp -d "/tmp/clock-$2.XXXXXX")
+    echo "$kit_scratch" >>"$kit_scratch_list"
     at_exit "rm -rf '$kit_scratch'"
     printf -v "$1" '%s' "$kit_scratch"
 }

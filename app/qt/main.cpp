@@ -12,5 +12,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("clock"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.clock_developers.clock"));
     platform::qt::QtBackend backend;
-    return platform::runProgram(backend, clockwindow::form1(), [] { return QApplication::exec(); });
+    const int status =
+        platform::runProgram(backend, clockwindow::form1(), [] { return QApplication::exec(); });
+    platform::qt::programEnds(status);
+    return status;
 }

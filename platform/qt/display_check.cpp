@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
@@ -107,6 +108,16 @@ void displayFound() {
     qInstallMessageHandler(passOrEndOnLoss);
     const std::lock_guard lock(heldMutex);
     replayHeld();
+}
+
+// Qt's Wayland client can hang for good in its display's destructor, its event thread waiting
+// in wl_display_read_events for a read that no other thread makes any more: seen on a busy
+// machine, after Exit, with the windows gone. So a Wayland program ends before it, its output
+// written out; there is nothing left to tear down.
+void programEnds(int status) {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 }  // namespace platform::qt

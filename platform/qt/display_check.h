@@ -14,4 +14,8 @@ void watchForNoDisplay();
 // Once the QApplication is constructed.
 void displayFound();
 
+// Once the program's windows are gone, with the status it ends with: on Wayland, the program
+// ends here, before the QApplication's end.
+void programEnds(int status);
+
 }  // namespace platform::qt

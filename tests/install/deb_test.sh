@@ -3,8 +3,18 @@
 # sources in a scratch folder (so the checkout stays clean and the packages land in the
 # scratch folder), then Debian's checker, the hardening, the files, the dependencies, and the
 # package's own test (debian/tests), run by autopkgtest in a bare Debian made for it.
-#   deb_test.sh SOURCE_DIR APP_ID VERSION
+#   deb_test.sh [--as-workstation] SOURCE_DIR APP_ID VERSION
+# --as-workstation: in the run's own view of /etc, the subordinate ids start with an ordinary
+# user's, as Debian's useradd gives every user on a workstation.
 set -u
+# Everything the run mounts, its own and mmdebstrap's (which mounts /proc, /sys and /dev of the
+# bare Debian as root), in a mount namespace of its own: the machine never sees them, and they
+# go with the namespace however the run ends.
+if [ "${CLOCK_DEB_TEST_PRIVATE:-}" != yes ]; then
+    CLOCK_DEB_TEST_PRIVATE=yes exec unshare --mount --propagation private bash "$0" "$@"
+fi
+as_workstation=no
+[ "$1" = --as-workstation ] && { as_workstation=yes; shift; }
 source_dir=$1
 app_id=$2
 version=$3
@@ -119,28 +129,53 @@ check "the packed program looks for no libraries in a build folder" "" \
 clock_state() { dpkg-query -W -f '${db:Status-Abbrev} ${Version}\n' clock 2>/dev/null; }
 clock_before=$(clock_state)
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-# From the archive this machine's apt is set up with, its own sources files as they are. The
-# lists stay in the root: autopkgtest installs from them.
-sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -s "$file" ] && grep -qE '^(deb |Types:.*\bdeb\b)' "$file" && sources+=("$file")
+# mmdebstrap and autopkgtest's runner make and use the testbed in user namespaces of their own,
+# which map its users onto the first range of /etc/subuid and /etc/subgid that unshare
+# --map-auto finds, whoever's it is: root's range comes first, in this run's own view of /etc
+# alone, so that the machine's files stay as they are.
+private_etc() {  # file, its content in this run's view
+    local copy
+    copy=$(mktemp "$work/etc.XXXXXX")
+    printf '%s\n' "$2" >"$copy"
+    chmod 644 "$copy"
+    mount --bind "$copy" "$1"
+}
+# A file that the machine lacks is made in an overlay of /etc, over which the others are bound.
+if [ ! -e /etc/subuid ] || [ ! -e /etc/subgid ]; then
+    mkdir "$work/etc" "$work/etc.work"
+    mount -t overlay overlay -o "lowerdir=/etc,upperdir=$work/etc,workdir=$work/etc.work" /etc
+    touch /etc/subuid /etc/subgid
+fi
+for file in /etc/subuid /etc/subgid; do
+    private_etc "$file" "$(echo root:1879048192:65536
+        [ "$as_workstation" = no ] || echo someone:100000:65536
+        cat "$file")"
 done
-mmdebstrap --variant=apt --skip=cleanup/apt/lists "$suite" "$work/testbed.tar" "${sources[@]}" \
-    >"$work/testbed.log" 2>&1
+check "in this run's view of /etc, root's subordinate ids come first" \
+    "root:1879048192:65536 root:1879048192:65536" \
+    "$(head -n 1 /etc/subuid) $(head -n 1 /etc/subgid)"
+[ "$as_workstation" = no ] || check "and then an ordinary user's, as on a workstation" \
+    "someone:100000:65536 someone:100000:65536" \
+    "$(sed -n 2p /etc/subuid) $(sed -n 2p /etc/subgid)"
+# From the Debian archive as this machine's apt reaches it (its mirror, say), by the origin its
+# Release files give: a third party's archive, whose keys live on this machine, stays out. The
+# lists stay in the root: autopkgtest installs from them.
+mapfile -t sources < <(apt-cache policy | awk '
+    /^ *[0-9]+ [a-z+]+:\/\// { uri = $2; where = $3; next }
+    /^ +release / {
+        if (uri != "" && $0 ~ /[ ,]o=Debian(,|$)/ && split(where, part, "/") == 2)
+            print "deb " uri " " part[1] " " part[2]
+        uri = ""
+    }' | sort -u)
+check "the bare Debian is made from the Debian archive alone" yes \
+    "$(yes_no [ ${#sources[@]} -gt 0 ])"
+printf '     %s\n' "${sources[@]}"
+TMPDIR=$work mmdebstrap --mode=unshare --variant=apt --skip=cleanup/apt/lists "$suite" \
+    "$work/testbed.tar" "${sources[@]}" >"$work/testbed.log" 2>&1
 status=$?
 check "mmdebstrap makes a bare $suite to test in" 0 "$status"
 [ "$status" = 0 ] || tail -n 20 "$work/testbed.log"
-# The unshare runner maps the testbed's users onto root's subordinate ids. Root is given some
-# in this run's own view of /etc alone, an overlay in a mount namespace of its own, so that the
-# machine's /etc/subuid and /etc/subgid stay as they are.
-with_subids() {  # command...
-    mkdir "$work/etc" "$work/etc.work"
-    unshare --mount --propagation private bash -c '
-        mount -t overlay overlay -o "lowerdir=/etc,upperdir=$0/etc,workdir=$0/etc.work" /etc &&
-            echo root:1879048192:65536 >>/etc/subuid && echo root:1879048192:65536 >>/etc/subgid &&
-            exec "$@"' "$work" "$@"
-}
-with_subids autopkgtest --no-built-binaries "$deb" "$work/clock" -- \
+autopkgtest --no-built-binaries "$deb" "$work/clock" -- \
     unshare --tarball "$work/testbed.tar" --prefix "$work/" >"$work/autopkgtest.log" 2>&1
 status=$?
 check "autopkgtest runs the package's own test on the installed package, and it passes" 0 "$status"
@@ -151,5 +186,9 @@ for run in "left alone" "on Wayland, left alone"; do
         yes "$(grep -q "^ok   $run: ends at its mark" "$work/autopkgtest.log" && echo yes || echo no)"
 done
 check "this machine's clock package is as it was (${clock_before:-none})" "$clock_before" "$(clock_state)"
+# Its view of /etc is still bound: the machine's first process sees none of it.
+check "the machine sees none of the run's mounts" "" \
+    "$(awk -v work="$work" 'index($5, work) == 1 || $5 == "/etc/subuid" || $5 == "/etc/subgid"' \
+        /proc/1/mountinfo)"
 
 checks_summary

@@ -41,6 +41,15 @@ click() {
     read -r wx wy _ <<<"$(inner "$1")"
     weston_click $((wx + x + w / 2)) $((wy + y + h / 2))
 }
+# After Exit, what the program shows first: its windows go, each checked; then its end, however
+# long that takes (the minute only keeps a hung program from hanging the test). Sets status.
+exit_taken() {  # title...
+    local title
+    for title in "$@"; do
+        check "Exit is taken: $title goes" yes "$(yes_no wait_until "$patience" none "$title")"
+    done
+    program_end 60
+}
 # A picture of the window with the frame Qt draws, or (inner) of its own part alone.
 window_shot() {  # title, file[, inner]
     local x y w h shot=$work/output.png
@@ -100,7 +109,7 @@ program)
     start_clock_at "$(day_at 10:20:01)"
     reaped=
     a11y act Form1 Exit Press
-    program_end 10
+    exit_taken Form1
     check "Exit from the menu ends the program with status 0" 0 "$status"
     ;;
 about)
@@ -129,7 +138,7 @@ about)
     check "it is the same window" "$first" "$(surface_of About)"
     check "it keeps the shortened credit line" "$short_credit" "$(credit_line)"
     click Form1 "menu item" Exit
-    program_end 10
+    exit_taken Form1 About
     check "Exit, clicked with both windows open, ends the program with status 0" 0 "$status"
     check "both windows are gone" "0 0" "$(count Form1) $(count About)"
     ;;
