@@ -40,12 +40,13 @@ std::vector<HWND> shownFields(HWND form1) {
 // Starts the clock with its clock held at second SS of a minute, waits for its window and for
 // its first tick, which must show the held moment, and then lets its clock run. Returns its
 // window, or null if it did not come.
-HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks) {
+HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks,
+           const Starter& starter = userStart) {
     checks.expect("the held clock's file written", held.hold(second), "written",
                   "error " + std::to_string(GetLastError()));
-    const bool started = startProcess(exe, held.folder(), clock);
-    checks.expect("clock.exe starts", started, "a process",
-                  "error " + std::to_string(GetLastError()));
+    std::string why;
+    const bool started = starter(exe, held.folder(), clock, why);
+    checks.expect("clock.exe starts", started, "a process", why);
     if (!started) return nullptr;
     const HWND form1 = waitForWindow(clock, L"Form1", checks);
     if (!form1) return nullptr;
@@ -240,14 +241,25 @@ void doubledCase(const Setup& setup, Checks& checks) {
     runAt(setup, checks, 192);
 }
 
+}  // namespace
+
+bool userStart(const std::wstring& exe, const std::wstring& folder, Clock& clock,
+               std::string& why) {
+    const bool started = startProcess(exe, folder, clock);
+    why = "error " + std::to_string(GetLastError());
+    return started;
+}
+
 // Started at second 07 of its clock and left alone, it ends at second 15, the first mark a tick
 // shows, in that mark's own second. The bound on the wait lets a clock that runs past its mark
 // end at the next one, and fail on the time it ended at.
-void selfEndCase(const Setup& setup, Checks& checks) {
+void selfEnd(const Setup& setup, Checks& checks, const Starter& starter,
+             const std::function<void(const Clock&)>& whileRunning) {
     constexpr int kSecondAtStart = 7;
     HeldClock held(setup.heldFile);
     Clock clock;
-    if (!start(setup.exe, kSecondAtStart, clock, held, checks)) return;
+    if (!start(setup.exe, kSecondAtStart, clock, held, checks, starter)) return;
+    if (whileRunning) whileRunning(clock);
     const long status = clock.exitStatus(40000);
     checks.equal("exit status when left alone", 0L, status);
     if (status < 0) return;
@@ -258,6 +270,12 @@ void selfEndCase(const Setup& setup, Checks& checks) {
                   ended >= mark && ended < mark + kSecond, preciseText(mark) + " to .999",
                   preciseText(ended));
     std::printf("     ended at %s of its clock\n", preciseText(ended).c_str());
+}
+
+namespace {
+
+void selfEndCase(const Setup& setup, Checks& checks) {
+    selfEnd(setup, checks, userStart, nullptr);
 }
 
 // Runs a case's body once the clock is started and its About window open.
@@ -378,7 +396,7 @@ void accessCase(const Setup& setup, Checks& checks) {
 }  // namespace
 
 const std::map<std::wstring, Case>& cases() {
-    static const std::map<std::wstring, Case> all{{L"run", runCase},
+    static std::map<std::wstring, Case> all{{L"run", runCase},
                                                   {L"scaled", scaledCase},
                                                   {L"doubled", doubledCase},
                                                   {L"selfend", selfEndCase},
@@ -386,6 +404,8 @@ const std::map<std::wstring, Case>& cases() {
                                                   {L"close", closeCase},
                                                   {L"dllsearch", dllSearchCase},
                                                   {L"access", accessCase}};
+    static const bool withTimerCases = (addTimerCases(all), true);
+    static_cast<void>(withTimerCases);
     return all;
 }
 
