@@ -217,6 +217,8 @@ class Win32Backend final : public Backend {
     ATOM windowClass_;
     std::vector<std::unique_ptr<Win32Window>> windows_;
     bool ending_ = false;
+    // endRun's exit status: a modal loop that ends on the WM_QUIT posted with it may take it.
+    std::optional<int> endStatus_;
 };
 
 }  // namespace platform::win32

@@ -26,13 +26,19 @@
 //   dllsearch  a DLL lying beside clock.exe is not loaded by name, only by its full path
 //   access   what MSAA reports: the fields' names, the hidden field invisible, the picture's
 //            description, the labels' captions
+//   plaintimer, settimer, windows7  selfend, with the high-resolution waitable timer, every
+//            waitable timer, or that and GetSystemTimePreciseAsFileTime refused inside clock.exe
+//   menuloop, moveloop  selfend, inside the menu bar's or a move's modal loop, with SetTimer
+//            arming nothing there
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
 // Wine keeps menus, and the icons and DPI of a window, per process: the run cases read them
 // inside clock.exe with menu_reader.dll, which they load there; they also check the command ids
 // that the other cases post to choose a menu command. dllsearch loads a DLL into the clock, as
-// that is what it tests. No other case reaches into the clock.
+// that is what it tests. The refusing cases start the clock as its debugger and point import
+// slots of it at stubs of theirs before its own code runs (refusal.h). No other case reaches
+// into the clock.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
 // "N passed, N failed"; exits 1 if any check failed.
@@ -64,7 +70,8 @@ int wmain(int argc, wchar_t** argv) {
     const auto found = argc == 3 || argc == 5 ? cases.find(argv[1]) : cases.end();
     if (found == cases.end()) {
         std::printf(
-            "usage: probe run|scaled|doubled|selfend|credit|close|dllsearch|access CLOCK_EXE\n"
+            "usage: probe run|scaled|doubled|selfend|credit|close|dllsearch|access|plaintimer|\n"
+            "             settimer|windows7|menuloop|moveloop CLOCK_EXE\n"
             "             [MENU_READER_DLL PICTURE_DIR]\n"
             "       probe desktop\n");
         return 2;

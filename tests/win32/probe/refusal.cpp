@@ -91,8 +91,15 @@ bool readAt(HANDLE process, ULONG_PTR address, T& value) {
                              nullptr) != FALSE;
 }
 
-// The address of the import slot of kernel32's function of that name, in the image at base.
-ULONG_PTR importSlot(HANDLE process, ULONG_PTR base, const char* function) {
+// SetTimer(window, id in rdx, interval, procedure) that arms nothing and answers the id.
+Code inertSetTimer() {
+    Code code;
+    code.bytes({0x48, 0x89, 0xD0, 0xC3});  // mov rax, rdx; ret
+    return code;
+}
+
+// The address of the import slot of that DLL's function of that name, in the image at base.
+ULONG_PTR importSlot(HANDLE process, ULONG_PTR base, const char* library, const char* function) {
     IMAGE_DOS_HEADER dos{};
     IMAGE_NT_HEADERS64 nt{};
     if (!readAt(process, base, dos) || !readAt(process, base + dos.e_lfanew, nt)) return 0;
@@ -104,7 +111,7 @@ ULONG_PTR importSlot(HANDLE process, ULONG_PTR base, const char* function) {
         char name[16] = {};
         readAt(process, base + dll.Name, name);
         name[15] = 0;
-        if (_stricmp(name, "kernel32.dll") != 0) continue;
+        if (_stricmp(name, library) != 0) continue;
         for (ULONG_PTR i = 0;; ++i) {
             ULONGLONG entry = 0;
             if (!readAt(process, base + dll.OriginalFirstThunk + i * 8, entry) || entry == 0) break;
@@ -174,14 +181,14 @@ bool RefusingStart::operator()(const std::wstring& exe, const std::wstring& fold
         if (loaderBreak) {
             // The counters, then the stubs.
             auto* memory = static_cast<unsigned char*>(
-                VirtualAllocEx(process, nullptr, 3 * kStubSize, MEM_COMMIT | MEM_RESERVE,
+                VirtualAllocEx(process, nullptr, 4 * kStubSize, MEM_COMMIT | MEM_RESERVE,
                                PAGE_EXECUTE_READWRITE));
             counters_ = memory;
             const auto at = reinterpret_cast<ULONG_PTR>(memory);
             patched = memory != nullptr;
             why = patched ? "" : "no memory in clock.exe";
             if (patched && (refusal_.highResolutionTimer || refusal_.waitableTimer)) {
-                patched = redirect(process, importSlot(process, base, "CreateWaitableTimerExW"),
+                patched = redirect(process, importSlot(process, base, "kernel32.dll", "CreateWaitableTimerExW"),
                                    at + kStubSize, [&](ULONG_PTR real) {
                                        return timerStub(refusal_.waitableTimer, at, at + 8,
                                                         real);
@@ -189,10 +196,15 @@ bool RefusingStart::operator()(const std::wstring& exe, const std::wstring& fold
                 if (!patched) why = "CreateWaitableTimerExW's import slot not redirected";
             }
             if (patched && refusal_.preciseTime) {
-                patched = redirect(process, importSlot(process, base, "GetProcAddress"),
+                patched = redirect(process, importSlot(process, base, "kernel32.dll", "GetProcAddress"),
                                    at + 2 * kStubSize,
                                    [&](ULONG_PTR real) { return procedureStub(at + 4, real); });
                 if (!patched) why = "GetProcAddress's import slot not redirected";
+            }
+            if (patched && refusal_.setTimerTicks == false) {
+                patched = redirect(process, importSlot(process, base, "user32.dll", "SetTimer"),
+                                   at + 3 * kStubSize, [](ULONG_PTR) { return inertSetTimer(); });
+                if (!patched) why = "SetTimer's import slot not redirected";
             }
         }
         const DWORD how = event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT && !loaderBreak

@@ -19,6 +19,8 @@ struct Refusal {
     bool waitableTimer = false;
     // GetProcAddress of GetSystemTimePreciseAsFileTime, as on Windows 7.
     bool preciseTime = false;
+    // false: SetTimer is answered but arms nothing, so that no tick is WM_TIMER's.
+    bool setTimerTicks = true;
 };
 
 // How often each stub refused, read from clock.exe while it runs.

@@ -3,6 +3,8 @@
 #include "cases.h"
 #include "refusal.h"
 
+#include <vector>
+
 namespace probe {
 
 namespace {
@@ -15,7 +17,9 @@ struct Refusing {
     unsigned preciseTime;  // lookups of GetSystemTimePreciseAsFileTime refused
 };
 
-void refusingSelfEnd(const Setup& setup, Checks& checks, const Refusing& refusing) {
+// With that done to its window once it runs, as a user's action would.
+void refusingSelfEnd(const Setup& setup, Checks& checks, const Refusing& refusing,
+                     const std::function<void(HWND form1)>& action = nullptr) {
     RefusingStart starter(refusing.refusal);
     selfEnd(
         setup, checks,
@@ -29,6 +33,8 @@ void refusingSelfEnd(const Setup& setup, Checks& checks, const Refusing& refusin
                          refused.timersGiven);
             checks.equal("lookups of GetSystemTimePreciseAsFileTime refused to clock.exe",
                          refusing.preciseTime, refused.preciseTime);
+            const std::vector<HWND> form1 = topWindows(clock.info.dwProcessId, L"Form1");
+            if (action && !form1.empty()) action(form1.front());
         });
 }
 
@@ -45,12 +51,26 @@ void windows7Case(const Setup& setup, Checks& checks) {
     refusingSelfEnd(setup, checks, {{.highResolutionTimer = true, .preciseTime = true}, 1, 1, 1});
 }
 
+// The system's modal loops, entered as the menu bar's key and the window menu's Move enter them,
+// with SetTimer arming nothing: every tick in them is the waitable timer's, and the clock ends
+// itself at its mark from inside the loop.
+void menuLoopCase(const Setup& setup, Checks& checks) {
+    refusingSelfEnd(setup, checks, {{.setTimerTicks = false}, 0, 0, 0},
+                    [](HWND form1) { PostMessageW(form1, WM_SYSCOMMAND, SC_KEYMENU, 0); });
+}
+void moveLoopCase(const Setup& setup, Checks& checks) {
+    refusingSelfEnd(setup, checks, {{.setTimerTicks = false}, 0, 0, 0},
+                    [](HWND form1) { PostMessageW(form1, WM_SYSCOMMAND, SC_MOVE, 0); });
+}
+
 }  // namespace
 
 void addTimerCases(std::map<std::wstring, Case>& cases) {
     cases.emplace(L"plaintimer", plainTimerCase);
     cases.emplace(L"settimer", setTimerCase);
     cases.emplace(L"windows7", windows7Case);
+    cases.emplace(L"menuloop", menuLoopCase);
+    cases.emplace(L"moveloop", moveLoopCase);
 }
 
 }  // namespace probe
