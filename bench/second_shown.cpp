@@ -223,22 +223,23 @@ int main(int argc, char* argv[]) {
     if (pressed >= 0 && std::system("xdotool mouseup 1") != 0) {
         std::fprintf(stderr, "second_shown: xdotool mouseup 1 failed\n");
     }
+    std::string list;
+    for (const double ms : shown) {
+        char item[32];
+        std::snprintf(item, sizeof item, "%s%.2f", list.empty() ? "" : ",", ms);
+        list += item;
+    }
     if (exited < 0) {
         kill(-child, SIGTERM);
         waitpid(child, nullptr, 0);
-        std::fprintf(stderr, "second_shown: still running %.0f s on\n", kGiveUpS);
+        std::fprintf(stderr, "second_shown: still running %.0f s on, shown=%s\n", kGiveUpS,
+                     list.c_str());
         return 1;
     }
     XCloseDisplay(display);
     if (!everMapped || shown.empty()) {
         std::fprintf(stderr, "second_shown: no second seen to change\n");
         return 1;
-    }
-    std::string list;
-    for (const double ms : shown) {
-        char item[32];
-        std::snprintf(item, sizeof item, "%s%.2f", list.empty() ? "" : ",", ms);
-        list += item;
     }
     std::printf("shown=%s gone=%.2f exited=%.2f\n", list.c_str(),
                 gone < 0 ? -1.0 : (gone - mark) * 1e3, (exited - mark) * 1e3);
