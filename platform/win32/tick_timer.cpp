@@ -32,8 +32,8 @@ TickTimer::TickTimer(const ControlDef& definition, HWND window, int id)
     // time, with no round-up to whole milliseconds as SetTimer's.
     for (const DWORD flags : {kHighResolutionTimer, DWORD{0}}) {
         if (waitable_) break;
-        waitable_.reset(timerCalls().createWaitableTimerEx(nullptr, nullptr, flags,
-                                                           TIMER_ALL_ACCESS));
+        waitable_.reset(
+            timerCalls().createWaitableTimerEx(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
     }
     // The system's modal loops (a menu held open, a frame being dragged) wait on no timer of
     // ours, but they dispatch what is posted: the system's wait thread posts the waitable

@@ -17,9 +17,8 @@ namespace platform::win32 {
 // older Windows does or to deliver SetTimer's WM_TIMER themselves; nothing outside this process
 // can.
 struct TimerCalls {
-    HANDLE(WINAPI* createWaitableTimerEx)(LPSECURITY_ATTRIBUTES, LPCWSTR, DWORD, DWORD) =
-        CreateWaitableTimerExW;
-    UINT_PTR(WINAPI* setTimer)(HWND, UINT_PTR, UINT, TIMERPROC) = SetTimer;
+    decltype(&CreateWaitableTimerExW) createWaitableTimerEx = CreateWaitableTimerExW;
+    decltype(&SetTimer) setTimer = SetTimer;
 };
 TimerCalls& timerCalls();
 

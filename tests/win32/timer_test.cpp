@@ -176,8 +176,8 @@ class TickTimerTest : public ::testing::Test {
     void SetUp() override {
         refusals = {.setTimerTicks = false};
         timerCalls() = {createWaitable, setTimer};
-        window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, nullptr);
+        window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                  nullptr);
         ASSERT_NE(window_, nullptr);
     }
     void TearDown() override {

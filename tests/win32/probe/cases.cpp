@@ -396,7 +396,7 @@ void accessCase(const Setup& setup, Checks& checks) {
 }  // namespace
 
 const std::map<std::wstring, Case>& cases() {
-    static std::map<std::wstring, Case> all{{L"run", runCase},
+    static const std::map<std::wstring, Case> all{{L"run", runCase},
                                                   {L"scaled", scaledCase},
                                                   {L"doubled", doubledCase},
                                                   {L"selfend", selfEndCase},
@@ -404,9 +404,12 @@ const std::map<std::wstring, Case>& cases() {
                                                   {L"close", closeCase},
                                                   {L"dllsearch", dllSearchCase},
                                                   {L"access", accessCase}};
-    static const bool withTimerCases = (addTimerCases(all), true);
-    static_cast<void>(withTimerCases);
-    return all;
+    static const std::map<std::wstring, Case> withTimerCases = [] {
+        std::map<std::wstring, Case> merged = all;
+        addTimerCases(merged);
+        return merged;
+    }();
+    return withTimerCases;
 }
 
 }  // namespace probe

@@ -1,10 +1,9 @@
 #pragma once
 
 // The cases: each starts clock.exe and checks one thing it does, as a user meets it.
+#include <functional>
 #include <map>
 #include <string>
-
-#include <functional>
 
 #include "checks.h"
 #include "process.h"
@@ -26,8 +25,7 @@ const std::map<std::wstring, Case>& cases();
 using Starter = std::function<bool(const std::wstring& exe, const std::wstring& folder,
                                    Clock& clock, std::string& why)>;
 // As a user starts it.
-bool userStart(const std::wstring& exe, const std::wstring& folder, Clock& clock,
-               std::string& why);
+bool userStart(const std::wstring& exe, const std::wstring& folder, Clock& clock, std::string& why);
 // The self-ending case: started that way at second 07 of its held clock, then released (and
 // looked at while it runs), it ends itself at second 15, in that second.
 void selfEnd(const Setup& setup, Checks& checks, const Starter& starter,

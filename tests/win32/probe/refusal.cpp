@@ -71,8 +71,8 @@ Code procedureStub(ULONG_PTR counter, ULONG_PTR real) {
     code.bytes({0x48, 0x81, 0xFA, 0xFF, 0xFF, 0x00, 0x00});  // cmp rdx, 0xFFFF
     const std::size_t ordinal = code.jumpForward(0x76);      // jbe pass
     code.movRax(eightChars("GetSyste"));
-    code.bytes({0x48, 0x39, 0x02});                     // cmp [rdx], rax
-    const std::size_t other = code.jumpForward(0x75);   // jne pass
+    code.bytes({0x48, 0x39, 0x02});                    // cmp [rdx], rax
+    const std::size_t other = code.jumpForward(0x75);  // jne pass
     code.movRax(eightChars("mTimePre"));
     code.bytes({0x48, 0x39, 0x42, 0x08});               // cmp [rdx+8], rax
     const std::size_t other2 = code.jumpForward(0x75);  // jne pass
@@ -153,8 +153,7 @@ bool RefusingStart::operator()(const std::wstring& exe, const std::wstring& fold
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        DEBUG_ONLY_THIS_PROCESS, nullptr, folder.c_str(), &startup,
-                        &clock.info)) {
+                        DEBUG_ONLY_THIS_PROCESS, nullptr, folder.c_str(), &startup, &clock.info)) {
         why = "CreateProcessW: error " + std::to_string(GetLastError());
         return false;
     }
@@ -175,30 +174,30 @@ bool RefusingStart::operator()(const std::wstring& exe, const std::wstring& fold
         } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile) {
             CloseHandle(event.u.LoadDll.hFile);
         }
-        const bool loaderBreak = event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
-                                 event.u.Exception.ExceptionRecord.ExceptionCode ==
-                                     EXCEPTION_BREAKPOINT;
+        const bool loaderBreak =
+            event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
+            event.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT;
         if (loaderBreak) {
             // The counters, then the stubs.
-            auto* memory = static_cast<unsigned char*>(
-                VirtualAllocEx(process, nullptr, 4 * kStubSize, MEM_COMMIT | MEM_RESERVE,
-                               PAGE_EXECUTE_READWRITE));
+            auto* memory = static_cast<unsigned char*>(VirtualAllocEx(
+                process, nullptr, 4 * kStubSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
             counters_ = memory;
             const auto at = reinterpret_cast<ULONG_PTR>(memory);
             patched = memory != nullptr;
             why = patched ? "" : "no memory in clock.exe";
             if (patched && (refusal_.highResolutionTimer || refusal_.waitableTimer)) {
-                patched = redirect(process, importSlot(process, base, "kernel32.dll", "CreateWaitableTimerExW"),
-                                   at + kStubSize, [&](ULONG_PTR real) {
-                                       return timerStub(refusal_.waitableTimer, at, at + 8,
-                                                        real);
-                                   });
+                patched = redirect(
+                    process, importSlot(process, base, "kernel32.dll", "CreateWaitableTimerExW"),
+                    at + kStubSize, [&](ULONG_PTR real) {
+                        return timerStub(refusal_.waitableTimer, at, at + 8, real);
+                    });
                 if (!patched) why = "CreateWaitableTimerExW's import slot not redirected";
             }
             if (patched && refusal_.preciseTime) {
-                patched = redirect(process, importSlot(process, base, "kernel32.dll", "GetProcAddress"),
-                                   at + 2 * kStubSize,
-                                   [&](ULONG_PTR real) { return procedureStub(at + 4, real); });
+                patched =
+                    redirect(process, importSlot(process, base, "kernel32.dll", "GetProcAddress"),
+                             at + 2 * kStubSize,
+                             [&](ULONG_PTR real) { return procedureStub(at + 4, real); });
                 if (!patched) why = "GetProcAddress's import slot not redirected";
             }
             if (patched && refusal_.setTimerTicks == false) {

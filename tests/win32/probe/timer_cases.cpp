@@ -1,9 +1,9 @@
 // clock.exe on each of its timer paths, and on the wall clock of Windows 7: started with what an
 // older Windows lacks refused inside it, it ticks on its held clock and ends itself at its mark.
+#include <vector>
+
 #include "cases.h"
 #include "refusal.h"
-
-#include <vector>
 
 namespace probe {
 
@@ -29,8 +29,7 @@ void refusingSelfEnd(const Setup& setup, Checks& checks, const Refusing& refusin
             const Refused refused = starter.refused(clock);
             checks.equal("the refusals' counts read inside clock.exe", true, refused.read);
             checks.equal("waitable timers refused to clock.exe", refusing.timers, refused.timers);
-            checks.equal("waitable timers made for clock.exe", refusing.given,
-                         refused.timersGiven);
+            checks.equal("waitable timers made for clock.exe", refusing.given, refused.timersGiven);
             checks.equal("lookups of GetSystemTimePreciseAsFileTime refused to clock.exe",
                          refusing.preciseTime, refused.preciseTime);
             const std::vector<HWND> form1 = topWindows(clock.info.dwProcessId, L"Form1");
