@@ -14,6 +14,7 @@
 #include "platform/policy.h"
 #include "platform/win32/win32_backend.h"
 #include "tests/win32/session.h"
+#include "timetext/timetext.h"
 
 namespace {
 
@@ -170,12 +171,20 @@ TEST_F(TimerTest, EveryTimerPathTicksOnTheTenths) {
     }
 }
 
+// The wall clock as it is, noting its last reading: the one the tick timer armed from.
+WallTime lastReading;
+WallTime noteReading() {
+    lastReading = timetext::systemNow();
+    return lastReading;
+}
+
 // A message-only window of the test's own, for a tick timer driven by hand.
 class TickTimerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         refusals = {.setTimerTicks = false};
         timerCalls() = {createWaitable, setTimer};
+        previousClock_ = setWallClock(noteReading);
         window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
                                   nullptr);
         ASSERT_NE(window_, nullptr);
@@ -183,9 +192,11 @@ class TickTimerTest : public ::testing::Test {
     void TearDown() override {
         DestroyWindow(window_);
         timerCalls() = {};
+        setWallClock(previousClock_);
         win32test::pump();
     }
     HWND window_ = nullptr;
+    WallClock previousClock_;
 };
 
 // The wall clock at or past the tenth after `armedAt`, where a tick of at least `least` ahead
@@ -210,8 +221,8 @@ TEST_F(TickTimerTest, AWakeUpBeforeTheArmedTenthIsStaleAndOneAtItIsTheTick) {
     for (const Wake wake : {Wake::SetTimer, Wake::Posted}) {
         SCOPED_TRACE(wake == Wake::SetTimer ? "WM_TIMER" : "posted by the wait thread");
         TickTimer timer(timerControls[0], window_, 1);
-        WallTime armedAt = wallClockNow();
         ASSERT_TRUE(timer.start());
+        WallTime armedAt = lastReading;
         std::chrono::nanoseconds least = kFirstLeast;
         for (int round = 0; round < 20; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
@@ -225,8 +236,8 @@ TEST_F(TickTimerTest, AWakeUpBeforeTheArmedTenthIsStaleAndOneAtItIsTheTick) {
                 EXPECT_TRUE(timer.take(wake))
                     << "a wake-up " << (at - due).count() / 1000 << " us past its time refused";
             }
-            armedAt = wallClockNow();
             ASSERT_TRUE(timer.armNext());
+            armedAt = lastReading;
             least = kNextLeast;
         }
         timer.stop();
