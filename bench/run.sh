@@ -26,7 +26,8 @@
 #   mark and times, with XDamage and the time field's pixels, each new second it shows past the
 #   second's start, and its end past the next mark. SECOND_RUNS (default 4) runs of the clock and
 #   of the floor; with CLOCK_EXE=path/to/clock.exe, as many of it under Wine, in a Wine prefix of
-#   the run's own.
+#   the run's own, and as many again with its menu held open and with its window held in a move
+#   (second_shown --menu, --move: the mouse's button held down through xdotool).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/kit.sh  # libfaketime and Wine, found as the tests find them
@@ -39,7 +40,7 @@ SECOND_RUNS=${SECOND_RUNS:-4}
 CLOCK_EXE=${CLOCK_EXE:-}
 
 bash scripts/deps.sh run libbenchmark-dev libx11-dev libxdamage-dev x11-apps time faketime \
-    fontconfig xtrace openbox dbus-daemon at-spi2-core python3-pyatspi
+    fontconfig xtrace openbox dbus-daemon at-spi2-core python3-pyatspi xdotool
 
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOCK_BENCH=ON -DCLOCK_TESTS=OFF >&2
@@ -148,6 +149,11 @@ for run in $(seq "$SECOND_RUNS"); do
     "$build/bench/second_shown" -- "$floor" 2>/dev/null >>"$tmp/seconds.floor" || true
     if [ -n "$CLOCK_EXE" ]; then
         "$build/bench/second_shown" -- "$wine" "$CLOCK_EXE" 2>/dev/null >>"$tmp/seconds.wine" || true
+        # The same with its menu held open, and with its window held in a move.
+        for hold in menu move; do
+            "$build/bench/second_shown" --$hold -- "$wine" "$CLOCK_EXE" 2>/dev/null \
+                >>"$tmp/seconds.wine-$hold" || true
+        done
     fi
 done
 

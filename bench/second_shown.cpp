@@ -1,7 +1,11 @@
 // Starts a program on the X display just after a quarter-minute mark of the real clock and
 // prints how late each new second showed on screen, and how late the program ended after the
 // next mark, in milliseconds:
-//   second_shown -- command [args...]
+//   second_shown [--menu|--move] -- command [args...]
+// --menu and --move hold the mouse's first button down (xdotool, through the X server's XTEST)
+// once the time field shows text, on the menu bar's second item or on the title bar, until the
+// program has ended: its menu loop or its window's move loop runs meanwhile, and only the
+// seconds shown from half a second after the press on count.
 // prints one line: "shown=1.8,0.9,... gone=1.3 exited=4.2", where shown lists, for every change
 // of the time field's pixels after it first showed text, its time past the start of the second
 // it fell in; gone is when the program's last window was unmapped, exited when its process
@@ -20,6 +24,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -43,6 +48,8 @@ double wallNow() {
 }
 
 struct Watched {
+    int x = 0;
+    int y = 0;
     int width = 0;
     int height = 0;
     bool mapped = false;
@@ -96,11 +103,35 @@ bool showsText(const std::vector<unsigned long>& pixels) {
     return dark > 20 && light > dark;
 }
 
+// s: from the press to the first second counted, so that the modal loop has begun
+constexpr double kModalSettle = 0.5;
+
+enum class Hold { Free, Menu, Move };
+
+// Where the button is held: the title bar's middle, or the menu bar's second item ("About", which
+// a press alone does not choose), above the 180x120 client area inside Wine's frame.
+void press(const Watched& watched, Hold hold) {
+    const int border = (watched.width - 180) / 2;
+    const int clientTop = watched.y + watched.height - border - 120;
+    const int x = hold == Hold::Move ? watched.x + watched.width / 2 : watched.x + border + 45;
+    const int y = hold == Hold::Move ? watched.y + border + 8 : clientTop - 9;
+    char command[128];
+    std::snprintf(command, sizeof command, "xdotool mousemove %d %d mousedown 1", x, y);
+    if (std::system(command) != 0) std::fprintf(stderr, "second_shown: %s failed\n", command);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    Hold hold = Hold::Free;
+    if (argc > 1 && std::strcmp(argv[1], "--menu") == 0) hold = Hold::Menu;
+    if (argc > 1 && std::strcmp(argv[1], "--move") == 0) hold = Hold::Move;
+    if (hold != Hold::Free) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3 || std::strcmp(argv[1], "--") != 0) {
-        std::fprintf(stderr, "usage: second_shown -- command [args...]\n");
+        std::fprintf(stderr, "usage: second_shown [--menu|--move] -- command [args...]\n");
         return 2;
     }
     int damageEvent = 0;
@@ -122,6 +153,7 @@ int main(int argc, char* argv[]) {
     std::vector<double> shown;
     double gone = -1;
     double exited = -1;
+    double pressed = -1;
     bool everMapped = false;
     while (exited < 0 && wallNow() - start < kGiveUpS) {
         if (XPending(display) == 0) {
@@ -137,11 +169,17 @@ int main(int argc, char* argv[]) {
             const double at = wallNow();
             if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
                 const Window window = event.xcreatewindow.window;
-                windows[window] = {
-                    event.xcreatewindow.width, event.xcreatewindow.height, false, {}};
+                windows[window] = {event.xcreatewindow.x,
+                                   event.xcreatewindow.y,
+                                   event.xcreatewindow.width,
+                                   event.xcreatewindow.height,
+                                   false,
+                                   {}};
                 XDamageCreate(display, window, XDamageReportNonEmpty);
             } else if (event.type == ConfigureNotify && windows.count(event.xconfigure.window)) {
                 Watched& watched = windows[event.xconfigure.window];
+                watched.x = event.xconfigure.x;
+                watched.y = event.xconfigure.y;
                 watched.width = event.xconfigure.width;
                 watched.height = event.xconfigure.height;
                 watched.pixels.clear();
@@ -169,30 +207,39 @@ int main(int argc, char* argv[]) {
             if (pixels.empty()) continue;
             if (watched.pixels.empty()) {
                 if (showsText(pixels)) watched.pixels = std::move(pixels);
+                if (hold != Hold::Free && pressed < 0 && !watched.pixels.empty()) {
+                    press(watched, hold);
+                    pressed = wallNow();
+                }
                 continue;
             }
             if (changedColumns(watched.pixels, pixels, kFieldWidth) >= kMinColumns) {
-                shown.push_back((at - std::floor(at)) * 1e3);
+                if (hold == Hold::Free || at - pressed >= kModalSettle)
+                    shown.push_back((at - std::floor(at)) * 1e3);
                 watched.pixels = std::move(pixels);
             }
         }
     }
-    if (exited < 0) {
-        kill(-child, SIGTERM);
-        waitpid(child, nullptr, 0);
-        std::fprintf(stderr, "second_shown: still running %.0f s on\n", kGiveUpS);
-        return 1;
-    }
-    XCloseDisplay(display);
-    if (!everMapped || shown.empty()) {
-        std::fprintf(stderr, "second_shown: no second seen to change\n");
-        return 1;
+    if (pressed >= 0 && std::system("xdotool mouseup 1") != 0) {
+        std::fprintf(stderr, "second_shown: xdotool mouseup 1 failed\n");
     }
     std::string list;
     for (const double ms : shown) {
         char item[32];
         std::snprintf(item, sizeof item, "%s%.2f", list.empty() ? "" : ",", ms);
         list += item;
+    }
+    if (exited < 0) {
+        kill(-child, SIGTERM);
+        waitpid(child, nullptr, 0);
+        std::fprintf(stderr, "second_shown: still running %.0f s on, shown=%s\n", kGiveUpS,
+                     list.c_str());
+        return 1;
+    }
+    XCloseDisplay(display);
+    if (!everMapped || shown.empty()) {
+        std::fprintf(stderr, "second_shown: no second seen to change\n");
+        return 1;
     }
     std::printf("shown=%s gone=%.2f exited=%.2f\n", list.c_str(),
                 gone < 0 ? -1.0 : (gone - mark) * 1e3, (exited - mark) * 1e3);

@@ -104,6 +104,8 @@ row "--- | --- | ---: | ---: | ---: | ---: | ---:"
 bash bench/seconds.sh "clock" "$tmp/seconds.clock"
 bash bench/seconds.sh "floor (free-running 100 ms timer)" "$tmp/seconds.floor"
 [ -n "$CLOCK_EXE" ] && bash bench/seconds.sh "clock.exe under Wine" "$tmp/seconds.wine"
+[ -n "$CLOCK_EXE" ] && bash bench/seconds.sh "clock.exe under Wine, its menu held open" "$tmp/seconds.wine-menu"
+[ -n "$CLOCK_EXE" ] && bash bench/seconds.sh "clock.exe under Wine, its window held in a move" "$tmp/seconds.wine-move"
 
 failed=$(cat "$tmp"/*.shown | grep -c nan || true)
 if [ "$failed" -gt 0 ]; then

@@ -24,6 +24,14 @@ ReadFileTime fileTimeReader() {
 using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
 constexpr std::chrono::seconds kFrom1601To1970{11644473600LL};
 
+// The wall clock in 100 ns steps since 1601, through the one reader looked up once.
+Ticks systemTicks() {
+    static const ReadFileTime readFileTime = fileTimeReader();
+    FILETIME time{};
+    readFileTime(&time);
+    return Ticks((static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
 // A universal time in the user's zone by its rules of that year; false, and LOCAL untouched,
 // where Windows cannot say. Windows 7 has no SystemTimeToTzSpecificLocalTimeEx (its kernel32
 // lacks it, whatever the documentation says): the dynamic zone's rules of the year, then the
@@ -43,24 +51,13 @@ bool inZone(DYNAMIC_TIME_ZONE_INFORMATION& zone, WORD year, const SYSTEMTIME& un
 }  // namespace
 
 std::chrono::system_clock::time_point systemNow() {
-    FILETIME time{};
-    static const ReadFileTime readFileTime = fileTimeReader();
-    readFileTime(&time);
-    // 100 ns steps since 1601.
-    const auto ticks = (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    constexpr long long kTicksFrom1601To1970 = 116444736000000000LL;
-    using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
     return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            Ticks(ticks - kTicksFrom1601To1970)));
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(systemTicks() -
+                                                                        kFrom1601To1970));
 }
 
 std::chrono::sys_seconds systemSeconds() {
-    FILETIME time{};
-    static const ReadFileTime readFileTime = fileTimeReader();
-    readFileTime(&time);
-    const Ticks ticks((static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-    return std::chrono::sys_seconds(std::chrono::floor<std::chrono::seconds>(ticks) -
+    return std::chrono::sys_seconds(std::chrono::floor<std::chrono::seconds>(systemTicks()) -
                                     kFrom1601To1970);
 }
 

@@ -82,6 +82,7 @@ void Win32Backend::endRun(int exitStatus) {
         if (window->hwnd() && !closing) open.push_back(window->hwnd());
     }
     for (const HWND hwnd : open) DestroyWindow(hwnd);
+    endStatus_ = exitStatus;
     PostQuitMessage(exitStatus);
 }
 
@@ -115,6 +116,11 @@ bool Win32Backend::processEvents(DWORD timeoutMs, int& exitStatus) {
         if (root && IsDialogMessageW(root, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
+    }
+    // Wine's loop of a window being moved ends on WM_QUIT and does not post it again.
+    if (endStatus_) {
+        exitStatus = *endStatus_;
+        return false;
     }
     return true;
 }

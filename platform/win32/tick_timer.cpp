@@ -2,6 +2,7 @@
 #include "platform/win32/tick_timer.h"
 
 #include "platform/layer.h"
+#include "platform/win32/win32_backend.h"
 
 namespace platform::win32 {
 
@@ -17,6 +18,11 @@ constexpr UINT kModalLoopSlackMs = 16;
 
 }  // namespace
 
+TimerCalls& timerCalls() {
+    static TimerCalls calls;
+    return calls;
+}
+
 TickTimer::TickTimer(const ControlDef& definition, HWND window, int id)
     : definition_(definition),
       window_(window),
@@ -26,8 +32,27 @@ TickTimer::TickTimer(const ControlDef& definition, HWND window, int id)
     // time, with no round-up to whole milliseconds as SetTimer's.
     for (const DWORD flags : {kHighResolutionTimer, DWORD{0}}) {
         if (waitable_) break;
-        waitable_.reset(CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
+        waitable_.reset(
+            timerCalls().createWaitableTimerEx(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
     }
+    // The system's modal loops (a menu held open, a frame being dragged) wait on no timer of
+    // ours, but they dispatch what is posted: the system's wait thread posts the waitable
+    // timer's tick, and does nothing else. Without it, SetTimer's WM_TIMER ticks there.
+    if (waitable_ && !RegisterWaitForSingleObject(&registeredWait_, waitable_.get(), signalled,
+                                                  this, INFINITE, WT_EXECUTEINWAITTHREAD)) {
+        registeredWait_ = nullptr;
+    }
+}
+
+TickTimer::~TickTimer() {
+    // Waits for a callback under way, which uses this object.
+    if (registeredWait_) UnregisterWaitEx(registeredWait_, INVALID_HANDLE_VALUE);
+}
+
+void CALLBACK TickTimer::signalled(void* timer, BOOLEAN /*timedOut*/) {
+    const auto* self = static_cast<const TickTimer*>(timer);
+    PostMessageW(self->window_, kTimerDueMessage, static_cast<WPARAM>(self->id_),
+                 static_cast<LPARAM>(Wake::Posted));
 }
 
 bool TickTimer::start() {
@@ -49,27 +74,29 @@ bool TickTimer::arm(std::chrono::nanoseconds wait) {
         due.QuadPart = -std::chrono::ceil<Ticks>(wait).count();  // negative: from now
         if (SetWaitableTimer(waitable_.get(), &due, 0, nullptr, nullptr, FALSE)) {
             waitableArmed_ = true;
-            // The system's modal loops (a menu held open, a frame being dragged) wait on no
-            // timer of ours: SetTimer, due a timer interrupt after it, ticks in them instead.
-            return SetTimer(window_, id, ms + kModalLoopSlackMs, nullptr) != 0;
+            // Due a timer interrupt after the waitable timer: it ticks where that went unseen.
+            return timerCalls().setTimer(window_, id, ms + kModalLoopSlackMs, nullptr) != 0;
         }
+        if (registeredWait_) UnregisterWaitEx(registeredWait_, INVALID_HANDLE_VALUE);
+        registeredWait_ = nullptr;
         waitable_.reset();  // SetTimer alone from now on
     }
     waitableArmed_ = false;
-    return SetTimer(window_, id, ms, nullptr) != 0;
+    return timerCalls().setTimer(window_, id, ms, nullptr) != 0;
 }
 
-bool TickTimer::take(bool waited) {
+bool TickTimer::take(Wake wake) {
     if (stopped_) return false;
     // A WM_TIMER of the arming before, generated while a late wake-up took the waitable
-    // timer's tick: re-arming need not take it back, and it is no tick of the one armed now.
-    if (!waited && waitable_ && MonotonicClock::now() + kStaleTimerSlack < due_) {
+    // timer's tick (re-arming need not take it back), or the wait thread's post of a tick that
+    // WM_TIMER took meanwhile: no tick of the one armed now.
+    if (wake != Wake::Waited && waitable_ && MonotonicClock::now() + kStaleTimerSlack < due_) {
         return false;
     }
-    // SetTimer's tick, in a modal loop or after a late wake-up: the waitable timer may have come
-    // due unseen meanwhile. Cancelling leaves it signalled, and neither that nor arming it again
-    // takes the signal back: taken here, or its tick would come again at once.
-    if (!waited && waitable_) {
+    // SetTimer's tick, after a late wake-up: the waitable timer may have come due unseen
+    // meanwhile. Cancelling leaves it signalled, and neither that nor arming it again takes the
+    // signal back: taken here, or its tick would come again at once.
+    if (wake == Wake::SetTimer && waitable_) {
         CancelWaitableTimer(waitable_.get());
         WaitForSingleObject(waitable_.get(), 0);
     }

@@ -28,7 +28,8 @@ class Win32Window;
 inline constexpr int kFirstMenuId = 40001;
 
 // Sent to a window by the message loop when the waitable timer of its timer control (wParam:
-// the control's id) is due, so that the tick runs inside the window procedure as WM_TIMER does.
+// the control's id) is due, so that the tick runs inside the window procedure as WM_TIMER does;
+// posted by the system's wait thread too (lParam: the Wake).
 inline constexpr UINT kTimerDueMessage = WM_APP + 1;
 
 // The waitable timer of a timer control, armed for its next tick.
@@ -114,7 +115,7 @@ class Win32Window final : public Window {
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     // One per family of messages; none where the default procedure handles the message.
-    std::optional<LRESULT> onTimer(UINT message, int id);
+    std::optional<LRESULT> onTimer(int id, Wake wake);
     std::optional<LRESULT> onCommand(int id, int code, HWND control);
     std::optional<LRESULT> onPaint(UINT message, WPARAM wParam, LPARAM lParam);
     std::optional<LRESULT> onActivate(WORD state, bool minimised);
@@ -124,8 +125,8 @@ class Win32Window final : public Window {
     Status createChildren();
     // A text box, label or image: a child window of the system's own classes.
     Status createControl(Child& child);
-    // A timer control's tick: from its waitable timer (waited) or from SetTimer.
-    void timerDue(TickTimer& timer, bool waited);
+    // A timer control's tick, from what woke the window for it.
+    void timerDue(TickTimer& timer, Wake wake);
     TickTimer* timerWithId(int id);
     void layout(UINT dpi);
     void setClientSize();
@@ -216,6 +217,8 @@ class Win32Backend final : public Backend {
     ATOM windowClass_;
     std::vector<std::unique_ptr<Win32Window>> windows_;
     bool ending_ = false;
+    // endRun's exit status: a modal loop that ends on the WM_QUIT posted with it may take it.
+    std::optional<int> endStatus_;
 };
 
 }  // namespace platform::win32

@@ -220,8 +220,8 @@ HWND Win32Window::control(std::string_view name) const {
     return nullptr;
 }
 
-void Win32Window::timerDue(TickTimer& timer, bool waited) {
-    if (!timer.take(waited)) return;
+void Win32Window::timerDue(TickTimer& timer, Wake wake) {
+    if (!timer.take(wake)) return;
     deliver(timer.definition().name, Event::Tick);
     if (closing() || runEnded()) return;
     // The tick's texts on screen first, then the next tick armed (arming either timer again
@@ -291,8 +291,10 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     std::optional<LRESULT> handled;
     switch (message) {
         case WM_TIMER:
+            handled = onTimer(static_cast<int>(wParam), Wake::SetTimer);
+            break;
         case kTimerDueMessage:
-            handled = onTimer(message, static_cast<int>(wParam));
+            handled = onTimer(static_cast<int>(wParam), static_cast<Wake>(lParam));
             break;
         case WM_COMMAND:
             handled = onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -321,10 +323,10 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return handled ? *handled : DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-std::optional<LRESULT> Win32Window::onTimer(UINT message, int id) {
+std::optional<LRESULT> Win32Window::onTimer(int id, Wake wake) {
     TickTimer* timer = timerWithId(id);
     if (!timer) return std::nullopt;
-    timerDue(*timer, message == kTimerDueMessage);
+    timerDue(*timer, wake);
     return 0;
 }
 

@@ -42,15 +42,23 @@ std::vector<HWND> shownFields(HWND form1) {
 
 }  // namespace
 
-HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks) {
+bool userStart(const std::wstring& exe, const std::wstring& folder, Clock& clock,
+               std::string& why) {
+    const bool started = startProcess(exe, folder, clock);
+    why = "error " + std::to_string(GetLastError());
+    return started;
+}
+
+HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks,
+           const Starter& starter) {
     checks.expect("the held clock's file written", held.hold(second), "written",
                   "error " + std::to_string(GetLastError()));
     // As in an MSYS2 or Cygwin shell: the clock shows Windows' zone whatever TZ says.
     checks.expect("a TZ for the clock that disagrees with Windows' zone", tzDisagreesWithZone(),
                   "one", tzAgainstZone());
-    const bool started = startProcess(exe, held.folder(), clock);
-    checks.expect("clock.exe starts", started, "a process",
-                  "error " + std::to_string(GetLastError()));
+    std::string why;
+    const bool started = starter(exe, held.folder(), clock, why);
+    checks.expect("clock.exe starts", started, "a process", why);
     if (!started) return nullptr;
     const HWND form1 = waitForWindow(clock, L"Form1", checks);
     if (!form1) return nullptr;
@@ -248,14 +256,17 @@ void doubledCase(const Setup& setup, Checks& checks) {
     runAt(setup, checks, 192);
 }
 
-// Started at that second of a minute of its clock (0: the coming one) and left alone, it ends at
-// the first mark a tick shows, in that mark's own second. The bound on the wait lets a clock
-// that runs past its mark end at the next one, and fail on the time it ended at.
-void selfEndFrom(const Setup& setup, Checks& checks, ULONGLONG minute, int secondAtStart) {
+// Started at that second of a minute of its clock (0: the coming one) that way and left alone
+// (looked at while it runs), it ends at the first mark a tick shows, in that mark's own second.
+// The bound on the wait lets a clock that runs past its mark end at the next one, and fail on
+// the time it ended at.
+void selfEndFrom(const Setup& setup, Checks& checks, ULONGLONG minute, int secondAtStart,
+                 const Starter& starter, const std::function<void(const Clock&)>& whileRunning) {
     HeldClock held(setup.heldFile);
     held.holdInMinute(minute);
     Clock clock;
-    if (!start(setup.exe, secondAtStart, clock, held, checks)) return;
+    if (!start(setup.exe, secondAtStart, clock, held, checks, starter)) return;
+    if (whileRunning) whileRunning(clock);
     const long status = clock.exitStatus(40000);
     checks.equal("exit status when left alone", 0L, status);
     if (status < 0) return;
@@ -268,9 +279,18 @@ void selfEndFrom(const Setup& setup, Checks& checks, ULONGLONG minute, int secon
     std::printf("     ended at %s of its clock\n", preciseText(ended).c_str());
 }
 
+}  // namespace
+
+void selfEnd(const Setup& setup, Checks& checks, const Starter& starter,
+             const std::function<void(const Clock&)>& whileRunning) {
+    selfEndFrom(setup, checks, 0, 7, starter, whileRunning);
+}
+
+namespace {
+
 // From second 07 to 15.
 void selfEndCase(const Setup& setup, Checks& checks) {
-    selfEndFrom(setup, checks, 0, 7);
+    selfEnd(setup, checks, userStart, nullptr);
 }
 
 // Past 3000 (UTC), the last year the C runtime's local time knows: from 23:59:52 of its last day
@@ -279,7 +299,8 @@ void selfEndCase(const Setup& setup, Checks& checks) {
 // before 1970.
 void after3000Case(const Setup& setup, Checks& checks) {
     constexpr ULONGLONG kMinute = 60 * kSecond;
-    selfEndFrom(setup, checks, (11644473600ULL + 32535216000ULL) * kSecond - kMinute, 52);
+    selfEndFrom(setup, checks, (11644473600ULL + 32535216000ULL) * kSecond - kMinute, 52,
+                userStart, nullptr);
 }
 
 // Runs a case's body once the clock is started and its About window open.
@@ -416,7 +437,12 @@ const std::map<std::wstring, Case>& cases() {
                                                   {L"reader", readerCase},
                                                   {L"separator", separatorCase},
                                                   {L"colours", coloursCase}};
-    return all;
+    static const std::map<std::wstring, Case> withTimerCases = [] {
+        std::map<std::wstring, Case> merged = all;
+        addTimerCases(merged);
+        return merged;
+    }();
+    return withTimerCases;
 }
 
 }  // namespace probe

@@ -3,6 +3,7 @@
 // The cases: each starts clock.exe and checks one thing it does, as a user meets it.
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,13 +28,25 @@ const std::map<std::wstring, Case>& cases();
 void readerCase(const Setup& setup, Checks& checks);
 void separatorCase(const Setup& setup, Checks& checks);
 
-// Starts the clock with its clock held at second SS of a minute, waits for its window and for
-// its first tick, which must show the held moment, and then lets its clock run. Returns its
-// window, or null if it did not come.
-HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks);
+// How a case starts clock.exe in a folder; false with the reason.
+using Starter = std::function<bool(const std::wstring& exe, const std::wstring& folder,
+                                   Clock& clock, std::string& why)>;
+// As a user starts it.
+bool userStart(const std::wstring& exe, const std::wstring& folder, Clock& clock, std::string& why);
+// Starts the clock that way with its clock held at second SS of a minute, waits for its window
+// and for its first tick, which must show the held moment, and then lets its clock run. Returns
+// its window, or null if it did not come.
+HWND start(const std::wstring& exe, int second, Clock& clock, HeldClock& held, Checks& checks,
+           const Starter& starter = userStart);
 // Chooses About in the clock window and waits for the About window.
 HWND openAbout(const Clock& clock, HWND form1, Checks& checks);
 // Chooses Exit in the clock window's menu.
 void exitThroughMenu(const Clock& clock, HWND form1, Checks& checks);
+// The self-ending case: started that way at second 07 of its held clock, then released (and
+// looked at while it runs), it ends itself at second 15, in that second.
+void selfEnd(const Setup& setup, Checks& checks, const Starter& starter,
+             const std::function<void(const Clock&)>& whileRunning);
+// The cases of clock.exe's timers and wall clock, with what an older Windows lacks refused.
+void addTimerCases(std::map<std::wstring, Case>& cases);
 
 }  // namespace probe

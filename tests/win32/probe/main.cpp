@@ -34,6 +34,10 @@
 //            separator setting of its own says
 //   colours  the About labels in the colours of the prefix's scheme (CLOCK_COLOUR_SCHEME), and
 //            in new ones after a change of the system colours while About is open
+//   plaintimer, settimer, windows7  selfend, with the high-resolution waitable timer, every
+//            waitable timer, or that and GetSystemTimePreciseAsFileTime refused inside clock.exe
+//   menuloop, moveloop  selfend, inside the menu bar's or a move's modal loop, with SetTimer
+//            arming nothing there
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
@@ -41,8 +45,9 @@
 // inside clock.exe with menu_reader.dll, which they load there; they also check the command ids
 // that the other cases post to choose a menu command. dllsearch loads a DLL into the clock, as
 // that is what it tests. Wine keeps the system colours per process too: colours changes them
-// inside the clock with colour_setter.dll, which lies beside menu_reader.dll. No other case
-// reaches into the clock.
+// inside the clock with colour_setter.dll, which lies beside menu_reader.dll. The refusing
+// cases start the clock as its debugger and point import slots of it at stubs of theirs before
+// its own code runs (refusal.h). No other case reaches into the clock.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
 // "N passed, N failed"; exits 1 if any check failed.
@@ -77,7 +82,7 @@ int wmain(int argc, wchar_t** argv) {
             "usage: probe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]\n"
             "       CASE: "
             "run|scaled|doubled|selfend|after3000|credit|close|dllsearch|access|reader|"
-            "separator|colours\n"
+            "separator|colours|plaintimer|settimer|windows7|menuloop|moveloop\n"
             "       probe desktop\n");
         return 2;
     }

@@ -1,0 +1,75 @@
+// clock.exe on each of its timer paths, and on the wall clock of Windows 7: started with what an
+// older Windows lacks refused inside it, it ticks on its held clock and ends itself at its mark.
+#include <vector>
+
+#include "cases.h"
+#include "refusal.h"
+
+namespace probe {
+
+namespace {
+
+// What the refusing start was given, and how often clock.exe was refused while it ran.
+struct Refusing {
+    Refusal refusal;
+    unsigned timers;       // waitable timers asked for and refused
+    unsigned given;        // and let through
+    unsigned preciseTime;  // lookups of GetSystemTimePreciseAsFileTime refused
+};
+
+// With that done to its window once it runs, as a user's action would.
+void refusingSelfEnd(const Setup& setup, Checks& checks, const Refusing& refusing,
+                     const std::function<void(HWND form1)>& action = nullptr) {
+    RefusingStart starter(refusing.refusal);
+    selfEnd(
+        setup, checks,
+        [&starter](const std::wstring& exe, const std::wstring& folder, Clock& clock,
+                   std::string& why) { return starter(exe, folder, clock, why); },
+        [&](const Clock& clock) {
+            const Refused refused = starter.refused(clock);
+            checks.equal("the refusals' counts read inside clock.exe", true, refused.read);
+            checks.equal("waitable timers refused to clock.exe", refusing.timers, refused.timers);
+            checks.equal("waitable timers made for clock.exe", refusing.given, refused.timersGiven);
+            checks.equal("lookups of GetSystemTimePreciseAsFileTime refused to clock.exe",
+                         refusing.preciseTime, refused.preciseTime);
+            const std::vector<HWND> form1 = topWindows(clock.info.dwProcessId, L"Form1");
+            if (action && !form1.empty()) action(form1.front());
+        });
+}
+
+// Windows 7, 8 and 10 before 1803: the high-resolution flag refused, the plain timer given.
+void plainTimerCase(const Setup& setup, Checks& checks) {
+    refusingSelfEnd(setup, checks, {{.highResolutionTimer = true}, 1, 1, 0});
+}
+// No waitable timer at all: SetTimer alone.
+void setTimerCase(const Setup& setup, Checks& checks) {
+    refusingSelfEnd(setup, checks, {{.waitableTimer = true}, 2, 0, 0});
+}
+// Windows 7: no precise wall clock either, only the one that moves at each timer interrupt.
+void windows7Case(const Setup& setup, Checks& checks) {
+    refusingSelfEnd(setup, checks, {{.highResolutionTimer = true, .preciseTime = true}, 1, 1, 1});
+}
+
+// The system's modal loops, entered as the menu bar's key and the window menu's Move enter them,
+// with SetTimer arming nothing: every tick in them is the waitable timer's, and the clock ends
+// itself at its mark from inside the loop.
+void menuLoopCase(const Setup& setup, Checks& checks) {
+    refusingSelfEnd(setup, checks, {{.setTimerTicks = false}, 0, 0, 0},
+                    [](HWND form1) { PostMessageW(form1, WM_SYSCOMMAND, SC_KEYMENU, 0); });
+}
+void moveLoopCase(const Setup& setup, Checks& checks) {
+    refusingSelfEnd(setup, checks, {{.setTimerTicks = false}, 0, 0, 0},
+                    [](HWND form1) { PostMessageW(form1, WM_SYSCOMMAND, SC_MOVE, 0); });
+}
+
+}  // namespace
+
+void addTimerCases(std::map<std::wstring, Case>& cases) {
+    cases.emplace(L"plaintimer", plainTimerCase);
+    cases.emplace(L"settimer", setTimerCase);
+    cases.emplace(L"windows7", windows7Case);
+    cases.emplace(L"menuloop", menuLoopCase);
+    cases.emplace(L"moveloop", moveLoopCase);
+}
+
+}  // namespace probe

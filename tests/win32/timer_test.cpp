@@ -1,0 +1,289 @@
+// The tick timer's every path, in-process under Wine: the high-resolution waitable timer, the
+// plain one and SetTimer alone (the refused ones refused here as an older Windows refuses them),
+// WM_TIMER alone as in a modal loop, and the system's own modal loops. Each verdict is on the
+// wall-clock reading a tick saw against the tenth it was armed for: a slow machine makes a tick
+// late, which passes; only one that comes before its tenth fails.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/layer.h"
+#include "platform/policy.h"
+#include "platform/win32/win32_backend.h"
+#include "tests/win32/session.h"
+#include "timetext/timetext.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::win32;
+using std::chrono::milliseconds;
+using WallTime = std::chrono::system_clock::time_point;
+
+constexpr milliseconds kInterval{100};
+constexpr DWORD kHighResolution = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+// No verdict: only how long a broken build may hang before it fails.
+constexpr auto kGiveUp = std::chrono::seconds(30);
+
+// The tenth of a second a reading falls in, and how far into it.
+long long tenthOf(WallTime t) {
+    return std::chrono::floor<milliseconds>(t.time_since_epoch()).count() / kInterval.count();
+}
+std::chrono::nanoseconds intoTenth(WallTime t) {
+    return t.time_since_epoch() % std::chrono::nanoseconds(kInterval);
+}
+
+// Each tick in a tenth of its own, later than the last one's, and past the margin into it: a
+// tick armed for a tenth that came before it reads the tenth before.
+void expectOnTheTenths(const std::vector<WallTime>& ticks) {
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_GE(intoTenth(ticks[i]), kTickMargin) << "tick " << i << " came before its tenth";
+        if (i > 0) {
+            EXPECT_GT(tenthOf(ticks[i]), tenthOf(ticks[i - 1]))
+                << "tick " << i << " in the tenth of the tick before it";
+        }
+    }
+}
+
+// What the tick timer asked of the system, and which timers the test lets it have.
+struct Refusals {
+    bool highResolution = false;
+    bool waitable = false;
+    bool setTimerTicks = true;  // false: SetTimer is asked, but no WM_TIMER comes of it
+};
+Refusals refusals;
+std::vector<DWORD> waitableAsked;  // the flags of every waitable timer asked for
+int waitablesMade = 0;
+std::vector<UINT> setTimerAsked;  // the interval of every SetTimer
+
+HANDLE WINAPI createWaitable(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name, DWORD flags,
+                             DWORD access) {
+    waitableAsked.push_back(flags);
+    if (refusals.waitable || (refusals.highResolution && (flags & kHighResolution))) {
+        SetLastError(ERROR_INVALID_PARAMETER);  // as Windows 7 answers the flag
+        return nullptr;
+    }
+    const HANDLE made = CreateWaitableTimerExW(attributes, name, flags, access);
+    waitablesMade += made != nullptr;
+    return made;
+}
+
+UINT_PTR WINAPI setTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC procedure) {
+    setTimerAsked.push_back(ms);
+    if (!refusals.setTimerTicks) return id;
+    return SetTimer(window, id, ms, procedure);
+}
+
+// The timer window: its ticks' wall-clock readings, and what a tick does next.
+std::vector<WallTime> ticks;
+std::function<void()> afterTick;
+
+void noteTick(Window&) {
+    ticks.push_back(wallClockNow());
+    if (afterTick) afterTick();
+}
+
+constexpr std::array<ControlDef, 1> timerControls{{
+    {.name = "Timer1", .kind = ControlKind::Timer, .intervalMs = 100},
+}};
+constexpr std::array<MenuItemDef, 2> timerMenu{{{"First", "First"}, {"Second", "Second"}}};
+constexpr std::array<Binding, 1> timerBindings{{{"Timer1", Event::Tick, noteTick}}};
+const WindowDef timerWindow{.name = "Ticking",
+                            .caption = "Ticking",
+                            .clientWidth = 3000,
+                            .clientHeight = 1500,
+                            .controls = timerControls,
+                            .menu = timerMenu,
+                            .bindings = timerBindings};
+
+class TimerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        refusals = {};
+        waitableAsked.clear();
+        waitablesMade = 0;
+        setTimerAsked.clear();
+        ticks.clear();
+        afterTick = nullptr;
+        timerCalls() = {createWaitable, setTimer};
+        session_.emplace();
+        installBackend(&session_->backend());
+    }
+    void TearDown() override {
+        form_.reset();
+        session_.reset();
+        installBackend(nullptr);
+        timerCalls() = {};
+        afterTick = nullptr;
+    }
+    HWND show() {
+        form_ = session_->backend().createForm(timerWindow);
+        form_->show();
+        Win32Window* window = win32test::Session::window(*form_);
+        if (!window) throw std::logic_error("window not built");
+        return window->hwnd();
+    }
+    // The message loop of the program, until that many ticks came.
+    void runUntil(std::size_t count) {
+        int status = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + kGiveUp;
+        while (ticks.size() < count && std::chrono::steady_clock::now() < giveUp) {
+            ASSERT_TRUE(session_->backend().processEvents(50, status));
+        }
+        ASSERT_GE(ticks.size(), count);
+    }
+
+    std::optional<win32test::Session> session_;
+    std::unique_ptr<Form> form_;
+};
+
+struct Path {
+    const char* name;
+    Refusals refused;
+    std::vector<DWORD> asked;  // the waitable timers' flags, in the order asked
+    bool waitable;             // one was made
+};
+
+TEST_F(TimerTest, EveryTimerPathTicksOnTheTenths) {
+    const std::array<Path, 3> paths{{
+        // Windows 10 1803 and later; Wine.
+        {"high-resolution waitable timer", {}, {kHighResolution}, true},
+        // Windows 7, 8 and 10 before 1803.
+        {"plain waitable timer", {.highResolution = true}, {kHighResolution, 0}, true},
+        {"SetTimer alone", {.highResolution = true, .waitable = true}, {kHighResolution, 0}, false},
+    }};
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        TearDown();
+        SetUp();
+        // Beside a waitable timer, SetTimer gives nothing here: each tick is the waitable's.
+        refusals = path.refused;
+        refusals.setTimerTicks = !path.waitable;
+        show();
+        runUntil(12);
+        EXPECT_EQ(waitableAsked, path.asked);
+        EXPECT_EQ(waitablesMade, path.waitable ? 1 : 0);
+        EXPECT_FALSE(setTimerAsked.empty());
+        expectOnTheTenths(ticks);
+    }
+}
+
+// The wall clock as it is, noting its last reading: the one the tick timer armed from.
+WallTime lastReading;
+WallTime noteReading() {
+    lastReading = timetext::systemNow();
+    return lastReading;
+}
+
+// A message-only window of the test's own, for a tick timer driven by hand.
+class TickTimerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        refusals = {.setTimerTicks = false};
+        timerCalls() = {createWaitable, setTimer};
+        previousClock_ = setWallClock(noteReading);
+        window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                  nullptr);
+        ASSERT_NE(window_, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(window_);
+        timerCalls() = {};
+        setWallClock(previousClock_);
+        win32test::pump();
+    }
+    HWND window_ = nullptr;
+    WallClock previousClock_;
+};
+
+// The wall clock at or past the tenth after `armedAt`, where a tick of at least `least` ahead
+// falls: waited for here with the wall clock alone, which has its own precise reading.
+WallTime waitForTheTick(WallTime armedAt, std::chrono::nanoseconds least) {
+    const WallTime due = armedAt + untilTick(armedAt, kInterval, least);
+    WallTime now = wallClockNow();
+    while (now < due) {
+        if (due - now > milliseconds(2)) Sleep(1);
+        now = wallClockNow();
+    }
+    return now;
+}
+
+constexpr std::chrono::nanoseconds kFirstLeast = kInterval / 2;
+constexpr std::chrono::nanoseconds kNextLeast = kInterval / 5;
+
+// A WM_TIMER (or a post of the wait thread) that comes before the armed tick's time is of an
+// earlier arming and no tick; one at the tick's time is the tick, judged by the tick timer's
+// own monotonic clock, which must be fine enough to tell. The test's clock is the wall clock.
+TEST_F(TickTimerTest, AWakeUpBeforeTheArmedTenthIsStaleAndOneAtItIsTheTick) {
+    for (const Wake wake : {Wake::SetTimer, Wake::Posted}) {
+        SCOPED_TRACE(wake == Wake::SetTimer ? "WM_TIMER" : "posted by the wait thread");
+        TickTimer timer(timerControls[0], window_, 1);
+        ASSERT_TRUE(timer.start());
+        WallTime armedAt = lastReading;
+        std::chrono::nanoseconds least = kFirstLeast;
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const WallTime due = armedAt + untilTick(armedAt, kInterval, least);
+            // At once after arming: a stale one. Taken, it must at least be at its time.
+            if (timer.take(wake)) {
+                EXPECT_GE(wallClockNow(), due) << "a wake-up before its tenth taken as its tick";
+                // Nothing is armed until armNext: the round goes on from there.
+            } else {
+                const WallTime at = waitForTheTick(armedAt, least);
+                EXPECT_TRUE(timer.take(wake))
+                    << "a wake-up " << (at - due).count() / 1000 << " us past its time refused";
+            }
+            ASSERT_TRUE(timer.armNext());
+            armedAt = lastReading;
+            least = kNextLeast;
+        }
+        timer.stop();
+        EXPECT_FALSE(timer.take(wake));
+    }
+}
+
+// The system's modal loops (the menu bar tracked, the window moved by keyboard) dispatch our
+// messages but wait on no timer of ours: SetTimer gives nothing here, so every tick in them is
+// the waitable timer's, posted by the wait thread. The fifth tick ends the loop; a guard ends
+// it if no tick comes at all.
+struct ModalLoop {
+    const char* name;
+    WPARAM command;
+};
+
+void CALLBACK endTheLoop(HWND, UINT, UINT_PTR, DWORD) {
+    EndMenu();
+    PostMessageW(GetActiveWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST_F(TimerTest, TicksInTheSystemsModalLoopsComeOnTheTenths) {
+    for (const ModalLoop loop : {ModalLoop{"menu bar", SC_KEYMENU}, ModalLoop{"moving", SC_MOVE}}) {
+        SCOPED_TRACE(loop.name);
+        TearDown();
+        SetUp();
+        refusals.setTimerTicks = false;
+        const HWND hwnd = show();
+        SetForegroundWindow(hwnd);
+        SetActiveWindow(hwnd);
+        runUntil(1);  // started
+        ticks.clear();
+        bool ended = false;
+        afterTick = [&] {
+            if (ticks.size() != 5) return;
+            ended = true;
+            EndMenu();
+            PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        };
+        const UINT_PTR guard = SetTimer(nullptr, 0, 10'000, endTheLoop);
+        SendMessageW(hwnd, WM_SYSCOMMAND, loop.command, 0);
+        KillTimer(nullptr, guard);
+        afterTick = nullptr;
+        EXPECT_TRUE(ended) << "the loop ended with " << ticks.size() << " ticks, by the guard";
+        expectOnTheTenths(ticks);
+    }
+}
+
+}  // namespace
