@@ -39,6 +39,11 @@ ClockSource setClockSource(ClockSource source) {
     return std::exchange(clockSource(), std::move(source));
 }
 
+std::chrono::system_clock::time_point wallNow() {
+    const ClockSource& source = clockSource();
+    return source ? source() : systemNow();
+}
+
 std::chrono::system_clock::time_point systemNow() {
 #ifdef _WIN32
     FILETIME time{};
@@ -72,8 +77,7 @@ Moment toLocalMoment(std::chrono::system_clock::time_point instant) {
 }
 
 Moment readNow() {
-    const ClockSource& source = clockSource();
-    return toLocalMoment(source ? source() : systemNow());
+    return toLocalMoment(wallNow());
 }
 
 std::string formatMoment(const Moment& moment, std::string_view pattern,

@@ -1,7 +1,7 @@
 // A timer control's ticks, from a waitable timer and SetTimer beside it.
 #include "platform/win32/tick_timer.h"
 
-#include "platform/layer.h"
+#include "timetext/timetext.h"
 
 namespace platform::win32 {
 
@@ -31,11 +31,11 @@ TickTimer::TickTimer(const ControlDef& definition, HWND window, int id)
 }
 
 bool TickTimer::start() {
-    return arm(schedule_.first(wallClockNow()));
+    return arm(schedule_.first(timetext::wallNow()));
 }
 
 bool TickTimer::armNext() {
-    return stopped_ || arm(schedule_.next(wallClockNow()));
+    return stopped_ || arm(schedule_.next(timetext::wallNow()));
 }
 
 bool TickTimer::arm(std::chrono::nanoseconds wait) {
