@@ -14,7 +14,7 @@ bool ended = false;
 int endStatus = 0;
 int depth = 0;  // handlers running: the outer one and those raised inside it
 
-void endWith(int exitStatus) {
+void endRunWith(int exitStatus) {
     ended = true;
     endStatus = exitStatus;
     installed->endRun(exitStatus);
@@ -23,7 +23,7 @@ void endWith(int exitStatus) {
 void fail(std::exception_ptr error, std::string_view window) {
     ended = true;  // nothing runs while the report is up
     installed->reportError(untrappedErrorText(std::move(error), window));
-    endWith(kErrorExitStatus);
+    endRunWith(kErrorExitStatus);
 }
 
 // Whatever a handler throws ends here: nothing may unwind into the toolkit's event loop.
@@ -36,8 +36,8 @@ void guarded(std::string_view window, Body&& body) {
     try {
         Depth running;
         body();
-    } catch (const ProgramEnd&) {
-        endWith(0);
+    } catch (const RunEnd&) {
+        endRunWith(0);
     } catch (...) {
         fail(std::current_exception(), window);
     }

@@ -44,7 +44,7 @@ void failUntrapped(std::exception_ptr error, std::string_view window);
 bool runEnded();
 
 // What quitProgram throws: the handler that ran it ends, and the run with status 0.
-struct ProgramEnd {};
+struct RunEnd {};
 
 inline constexpr int kErrorExitStatus = 1;
 

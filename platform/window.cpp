@@ -70,7 +70,7 @@ std::unique_ptr<Form> createForm(const WindowDef& definition) {
 }
 
 void quitProgram() {
-    throw ProgramEnd{};
+    throw RunEnd{};
 }
 
 }  // namespace platform
