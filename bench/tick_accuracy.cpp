@@ -1,6 +1,7 @@
 // Tick accuracy of the real clock window over a whole run: built and run as the program does,
 // with a clock source that reads the system clock and notes the steady clock at each reading.
-// A tick's own reading is the first after a gap; its four probes follow within microseconds.
+// The first reading arms the window's timer; after it, a tick's own reading is the first after a
+// gap, and its four probes and the arming of the next tick follow within microseconds.
 // Prints the ticks' lateness against an ideal 100 ms schedule counted from the first tick, and
 // the drift: the last tick's lateness less the first's, and the fitted slope, per minute.
 // Alongside, a thread sleeps to absolute 100 ms deadlines: the machine's own timer lateness at
@@ -116,8 +117,8 @@ int main(int argc, char* argv[]) {
     control.join();
 
     std::vector<Steady::time_point> ticks;
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-        if (i == 0 || readings[i] - readings[i - 1] > kGap) ticks.push_back(readings[i]);
+    for (std::size_t i = 1; i < readings.size(); ++i) {
+        if (i == 1 || readings[i] - readings[i - 1] > kGap) ticks.push_back(readings[i]);
     }
     if (ticks.size() < 2 || wakes.size() < 2) {
         std::fprintf(stderr, "tick_accuracy: only %zu ticks\n", ticks.size());

@@ -1,6 +1,6 @@
 #include "platform/accessibility.h"
 
-#include "platform/policy.h"
+#include "platform/layout.h"
 
 namespace platform {
 

@@ -4,31 +4,17 @@
 
 #include "platform/status.h"
 #include "platform/window.h"
-#include "timetext/timetext.h"
 
 namespace platform {
 
 namespace {
 
-struct ProgramEnd {};
-
 Backend* installed = nullptr;
 bool ended = false;
 int endStatus = 0;
 int depth = 0;  // handlers running: the outer one and those raised inside it
-WallClock wallClock;
 
-// "0x" and eight upper-case digits. By hand: on Windows a printf would bring in its whole
-// formatter, floating point and all, for this one line.
-std::string hex(Status status) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    const auto code = static_cast<unsigned>(status.code);
-    std::string text = "0x";
-    for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(code >> shift) & 0xFU];
-    return text;
-}
-
-void endWith(int exitStatus) {
+void endRunWith(int exitStatus) {
     ended = true;
     endStatus = exitStatus;
     installed->endRun(exitStatus);
@@ -37,7 +23,7 @@ void endWith(int exitStatus) {
 void fail(std::exception_ptr error, std::string_view window) {
     ended = true;  // nothing runs while the report is up
     installed->reportError(untrappedErrorText(std::move(error), window));
-    endWith(kErrorExitStatus);
+    endRunWith(kErrorExitStatus);
 }
 
 // Whatever a handler throws ends here: nothing may unwind into the toolkit's event loop.
@@ -50,31 +36,14 @@ void guarded(std::string_view window, Body&& body) {
     try {
         Depth running;
         body();
-    } catch (const ProgramEnd&) {
-        endWith(0);
+    } catch (const RunEnd&) {
+        endRunWith(0);
     } catch (...) {
         fail(std::current_exception(), window);
     }
 }
 
 }  // namespace
-
-RuntimeError::RuntimeError(Status status, std::string object, std::string interfaceName)
-    : std::runtime_error("run-time error " + hex(status) + " on " + object + " (" + interfaceName +
-                         ")"),
-      status_(status),
-      object_(std::move(object)),
-      interfaceName_(std::move(interfaceName)) {}
-
-void check(Status status, std::string_view object, std::string_view interfaceName) {
-    if (status.failed())
-        throw RuntimeError(status, std::string(object), std::string(interfaceName));
-}
-
-std::string describe(const RuntimeError& error) {
-    return "Run-time error " + hex(error.status()) + "\nObject: " + error.object() +
-           "\nInterface: " + error.interfaceName();
-}
 
 std::string untrappedErrorText(std::exception_ptr error, std::string_view window) {
     try {
@@ -98,16 +67,12 @@ void installBackend(Backend* backend) {
     depth = 0;
 }
 
+Backend& currentBackend() {
+    return *installed;
+}
+
 bool runEnded() {
     return ended;
-}
-
-std::unique_ptr<Form> createForm(const WindowDef& definition) {
-    return installed->createForm(definition);
-}
-
-void quitProgram() {
-    throw ProgramEnd{};
 }
 
 void dispatch(Handler handler, Window& window) {
@@ -150,13 +115,17 @@ Handler findHandler(const WindowDef& definition, std::string_view control, Event
     return nullptr;
 }
 
-WallClock setWallClock(WallClock clock) {
-    return std::exchange(wallClock, std::move(clock));
-}
-
-std::chrono::system_clock::time_point wallClockNow() {
-    // The clock the tick reads, so that a tick due past a second finds that second there.
-    return wallClock ? wallClock() : timetext::systemNow();
+Status resourcesFound(const WindowDef& definition,
+                      const std::function<bool(Resource, std::string_view)>& carried) {
+    if (!definition.icon.empty() && !carried(Resource::Icon, definition.icon)) {
+        return kResourceNotFound;
+    }
+    for (const ControlDef& control : definition.controls) {
+        if (control.kind == ControlKind::Image && !carried(Resource::Picture, control.picture)) {
+            return kResourceNotFound;
+        }
+    }
+    return kOk;
 }
 
 }  // namespace platform

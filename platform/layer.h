@@ -1,9 +1,8 @@
 #pragma once
 
 // What the layer offers backends and main: installing a backend, starting the run, and running
-// handlers. The decisions every backend shares are in policy.h.
+// handlers. The decisions every backend shares are in layout.h, faces.h and tick_schedule.h.
 
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -19,6 +18,8 @@ namespace platform {
 
 // The backend that createForm uses; set once by main (or by a test) before any window exists.
 void installBackend(Backend* backend);
+// The backend installed; createForm asks it for a window.
+Backend& currentBackend();
 
 // Builds and shows the start-up window as a handler would; false if that ended the run.
 bool showStartupWindow(const WindowDef& definition, std::unique_ptr<Form>& form);
@@ -42,11 +43,8 @@ void failUntrapped(std::exception_ptr error, std::string_view window);
 
 bool runEnded();
 
-// The wall clock that timers' ticks are scheduled by (policy.h); tests put a scripted one here.
-// An empty function restores the system clock. Returns the previous one.
-using WallClock = std::function<std::chrono::system_clock::time_point()>;
-WallClock setWallClock(WallClock clock);
-std::chrono::system_clock::time_point wallClockNow();
+// What quitProgram throws: the handler that ran it ends, and the run with status 0.
+struct RunEnd {};
 
 inline constexpr int kErrorExitStatus = 1;
 

@@ -1,6 +1,4 @@
 // The decisions the layer makes once for every backend.
-#include "platform/policy.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +6,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/faces.h"
+#include "platform/layout.h"
+#include "platform/tick_schedule.h"
 
 namespace {
 

@@ -24,6 +24,11 @@ ClockSource setClockSource(ClockSource source) {
     return std::exchange(clockSource(), std::move(source));
 }
 
+std::chrono::system_clock::time_point wallNow() {
+    const ClockSource& source = clockSource();
+    return source ? source() : systemNow();
+}
+
 Moment toLocalMoment(std::chrono::system_clock::time_point instant) {
     // floor, not a plain cast: 9:07:03.95 is still 9:07:03, and before 1970 -0.05 s is still
     // 23:59:59 UTC of the last day of 1969.

@@ -38,10 +38,14 @@ std::string strftimeOfWindowsFormat(std::string_view format);
 std::string timeSeparatorOfLocale(const char* name);
 #endif
 
-// The seam readNow reads the system clock through; tests put a scripted clock here.
-// An empty function restores the system clock. Returns the previous source.
+// The program's one clock seam: readNow and the timers' schedule read the wall clock through it;
+// tests put a scripted clock here. An empty function restores the system clock. Returns the
+// previous source.
 using ClockSource = std::function<std::chrono::system_clock::time_point()>;
 ClockSource setClockSource(ClockSource source);
+
+// The wall clock now: the source's reading, or the system clock's when there is none.
+std::chrono::system_clock::time_point wallNow();
 
 // The system clock, to the finest step the system has: on Windows the precise reading, where
 // the plain one moves only at every timer interrupt (about 15.6 ms).

@@ -2,7 +2,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 
-#include "platform/policy.h"
+#include "platform/faces.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/widgets.h"
 

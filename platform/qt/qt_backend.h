@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/faces.h"
 #include "platform/layer.h"
-#include "platform/policy.h"
+#include "platform/layout.h"
+#include "platform/tick_schedule.h"
 
 namespace platform::qt {
 

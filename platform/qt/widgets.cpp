@@ -3,7 +3,7 @@
 #include <QFile>
 #include <algorithm>
 
-#include "platform/policy.h"
+#include "platform/layout.h"
 #include "platform/qt/qt_backend.h"
 
 namespace platform::qt {

@@ -16,6 +16,7 @@
 #include "platform/qt/atspi.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/widgets.h"
+#include "timetext/timetext.h"
 
 namespace platform::qt {
 
@@ -102,10 +103,10 @@ void QtWindow::addTimer(const ControlDef& control) {
     auto schedule = std::make_shared<TickSchedule>(std::chrono::milliseconds(control.intervalMs));
     connect(timer, &QTimer::timeout, this, [this, timer, schedule, name = control.name] {
         deliver(name, Event::Tick);
-        if (!timersStopped_) armTimer(*timer, schedule->next(wallClockNow()));
+        if (!timersStopped_) armTimer(*timer, schedule->next(timetext::wallNow()));
     });
     timers_.push_back(timer);
-    armTimer(*timer, schedule->first(wallClockNow()));  // runs from the window's creation
+    armTimer(*timer, schedule->first(timetext::wallNow()));  // runs from the window's creation
 }
 
 void QtWindow::place(QWidget& widget, const ControlDef& control) {

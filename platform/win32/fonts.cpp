@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cwchar>
 
-#include "platform/policy.h"
+#include "platform/faces.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/text.h"
 

@@ -1,8 +1,8 @@
 // A timer control's ticks, from a waitable timer and SetTimer beside it.
 #include "platform/win32/tick_timer.h"
 
-#include "platform/layer.h"
 #include "platform/win32/win32_backend.h"
+#include "timetext/timetext.h"
 
 namespace platform::win32 {
 
@@ -56,11 +56,11 @@ void CALLBACK TickTimer::signalled(void* timer, BOOLEAN /*timedOut*/) {
 }
 
 bool TickTimer::start() {
-    return arm(schedule_.first(wallClockNow()));
+    return arm(schedule_.first(timetext::wallNow()));
 }
 
 bool TickTimer::armNext() {
-    return stopped_ || arm(schedule_.next(wallClockNow()));
+    return stopped_ || arm(schedule_.next(timetext::wallNow()));
 }
 
 bool TickTimer::arm(std::chrono::nanoseconds wait) {

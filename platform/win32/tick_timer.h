@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "platform/definition.h"
-#include "platform/policy.h"
+#include "platform/tick_schedule.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/monotonic.h"
 

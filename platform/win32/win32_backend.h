@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/faces.h"
 #include "platform/layer.h"
-#include "platform/policy.h"
+#include "platform/layout.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/picture.h"
 #include "platform/win32/tick_timer.h"

@@ -19,7 +19,7 @@
 #include "double/fake_platform.h"
 #include "driver.h"
 #include "platform/layer.h"
-#include "platform/policy.h"
+#include "platform/layout.h"
 #include "program_state.h"
 
 namespace {

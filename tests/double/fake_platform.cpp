@@ -83,7 +83,7 @@ FakeWindow::FakeWindow(FakeBackend& backend, const platform::WindowDef& definiti
                           .first->second;
         if (control.kind == ControlKind::Timer && platform::timerRuns(control.intervalMs)) {
             made.schedule.emplace(std::chrono::milliseconds(control.intervalMs));
-            made.armed = made.schedule->first(platform::wallClockNow());
+            made.armed = made.schedule->first(backend_.wallClock);
         } else if (control.kind == ControlKind::TextBox) {
             add(std::make_unique<RecordedTextBox>(*this, made));
         } else if (control.kind == ControlKind::Label) {
@@ -148,7 +148,6 @@ bool FakeWindow::visible(std::string_view name) const {
 
 FakeBackend::FakeBackend() {
     platform::installBackend(this);
-    previousWallClock_ = platform::setWallClock([this] { return wallClock; });
 }
 
 FakeBackend::~FakeBackend() {
@@ -156,7 +155,6 @@ FakeBackend::~FakeBackend() {
         if (window->form) window->form->window = nullptr;
     }
     platform::installBackend(nullptr);
-    platform::setWallClock(std::move(previousWallClock_));
 }
 
 void FakeBackend::failOn(std::string operation, Status status, int occurrence) {

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/faces.h"
 #include "platform/layer.h"
-#include "platform/policy.h"
+#include "platform/layout.h"
+#include "platform/tick_schedule.h"
 
 namespace fake {
 
@@ -90,7 +92,7 @@ class FakeBackend final : public platform::Backend {
     std::size_t openWindows() const { return windows_.size(); }
     std::vector<FakeWindow*> shownWindows() const;
 
-    // The wall clock the layer schedules ticks by. A tick moves it on to the time its timer was
+    // The wall clock this backend's timers go by. A tick moves it on to the time its timer was
     // armed for, and `late` past it, unless it is held still; a test may also set it.
     std::chrono::system_clock::time_point wallClock = localTime(2026, 12, 18, 10, 20, 16, 437);
     bool wallClockRuns = true;
@@ -133,7 +135,6 @@ class FakeBackend final : public platform::Backend {
     std::vector<std::unique_ptr<FakeWindow>> ended_;
     std::vector<std::unique_ptr<FakeWindow>> closed_;  // kept: a handler may still hold one
     std::unique_ptr<platform::Form> startup_;
-    platform::WallClock previousWallClock_;
 };
 
 class FakeForm final : public platform::Form {

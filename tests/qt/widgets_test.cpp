@@ -100,12 +100,10 @@ class Widgets : public testing::Test {
 };
 
 TEST_F(Widgets, ClockWindowIsBuiltFromItsDefinition) {
+    // The wall clock at 10:20:16.437 when the window is built.
+    clock.push(2026, 12, 18, 10, 20, 16, 437);
     clock.push(2026, 12, 18, 10, 20, 21);
-    // The wall clock held at 10:20:16.437 when the window is built.
-    const platform::WallClock previous =
-        platform::setWallClock([] { return fake::localTime(2026, 12, 18, 10, 20, 16, 437); });
     QWidget* form = startClock();
-    platform::setWallClock(previous);
     ASSERT_NE(form, nullptr);
     auto* window = static_cast<QMainWindow*>(form);
     EXPECT_EQ(window->windowTitle(), "Form1");
@@ -141,8 +139,8 @@ TEST_F(Widgets, ClockWindowIsBuiltFromItsDefinition) {
 
 TEST_F(Widgets, AtNinetySixDpiFifteenTwipsMakeOnePixel) {
     if (std::abs(dpi() - 96.0) > 0.01) GTEST_SKIP() << "screen at " << dpi() << " dpi";
-    QWidget* form = startClock();
     clock.push(2026, 12, 18, 10, 20, 21);
+    QWidget* form = startClock();
     EXPECT_EQ(static_cast<QMainWindow*>(form)->centralWidget()->size(), QSize(180, 120));
     EXPECT_EQ(form->findChild<QLineEdit*>(q(clockwindow::kTimeBox))->geometry(),
               QRect(8, 40, 81, 25));
@@ -218,6 +216,7 @@ TEST_F(Widgets, AnUntrappedErrorIsShownThenEndsTheRun) {
                                              .clientHeight = 1500,
                                              .controls = controls,
                                              .bindings = bindings};
+    clock.push(2026, 12, 18, 10, 20, 16);
     platform::showStartupWindow(failing, startup);
     QString shown;
     QString title;

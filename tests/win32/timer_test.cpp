@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/layer.h"
-#include "platform/policy.h"
+#include "platform/tick_schedule.h"
 #include "platform/win32/win32_backend.h"
 #include "tests/win32/session.h"
 #include "timetext/timetext.h"
@@ -82,7 +82,7 @@ std::vector<WallTime> ticks;
 std::function<void()> afterTick;
 
 void noteTick(Window&) {
-    ticks.push_back(wallClockNow());
+    ticks.push_back(timetext::wallNow());
     if (afterTick) afterTick();
 }
 
@@ -184,7 +184,7 @@ class TickTimerTest : public ::testing::Test {
     void SetUp() override {
         refusals = {.setTimerTicks = false};
         timerCalls() = {createWaitable, setTimer};
-        previousClock_ = setWallClock(noteReading);
+        previousClock_ = timetext::setClockSource(noteReading);
         window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
                                   nullptr);
         ASSERT_NE(window_, nullptr);
@@ -192,21 +192,21 @@ class TickTimerTest : public ::testing::Test {
     void TearDown() override {
         DestroyWindow(window_);
         timerCalls() = {};
-        setWallClock(previousClock_);
+        timetext::setClockSource(previousClock_);
         win32test::pump();
     }
     HWND window_ = nullptr;
-    WallClock previousClock_;
+    timetext::ClockSource previousClock_;
 };
 
 // The wall clock at or past the tenth after `armedAt`, where a tick of at least `least` ahead
 // falls: waited for here with the wall clock alone, which has its own precise reading.
 WallTime waitForTheTick(WallTime armedAt, std::chrono::nanoseconds least) {
     const WallTime due = armedAt + untilTick(armedAt, kInterval, least);
-    WallTime now = wallClockNow();
+    WallTime now = timetext::wallNow();
     while (now < due) {
         if (due - now > milliseconds(2)) Sleep(1);
-        now = wallClockNow();
+        now = timetext::wallNow();
     }
     return now;
 }
@@ -229,7 +229,7 @@ TEST_F(TickTimerTest, AWakeUpBeforeTheArmedTenthIsStaleAndOneAtItIsTheTick) {
             const WallTime due = armedAt + untilTick(armedAt, kInterval, least);
             // At once after arming: a stale one. Taken, it must at least be at its time.
             if (timer.take(wake)) {
-                EXPECT_GE(wallClockNow(), due) << "a wake-up before its tenth taken as its tick";
+                EXPECT_GE(timetext::wallNow(), due) << "a wake-up before its tenth taken as its tick";
                 // Nothing is armed until armNext: the round goes on from there.
             } else {
                 const WallTime at = waitForTheTick(armedAt, least);

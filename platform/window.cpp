@@ -1,7 +1,8 @@
 // What every backend's controls, windows and forms do the same way; the toolkit's calls are the
 // backends' own.
-#include "platform/layer.h"
 #include "platform/window.h"
+
+#include "platform/layer.h"
 
 namespace platform {
 
@@ -64,17 +65,12 @@ void Form::show() {
     check(open(), definition_.name, "Form");
 }
 
-Status resourcesFound(const WindowDef& definition,
-                      const std::function<bool(Resource, std::string_view)>& carried) {
-    if (!definition.icon.empty() && !carried(Resource::Icon, definition.icon)) {
-        return kResourceNotFound;
-    }
-    for (const ControlDef& control : definition.controls) {
-        if (control.kind == ControlKind::Image && !carried(Resource::Picture, control.picture)) {
-            return kResourceNotFound;
-        }
-    }
-    return kOk;
+std::unique_ptr<Form> createForm(const WindowDef& definition) {
+    return currentBackend().createForm(definition);
+}
+
+void quitProgram() {
+    throw RunEnd{};
 }
 
 }  // namespace platform
