@@ -27,7 +27,8 @@ follow() {
 follow
 env -u LD_PRELOAD bash -c "\$(declare -f follow); held='\$held' mine='\$mine'
     last=; while kill -0 \$\$ 2>/dev/null; do
-        now=\\\$(cat '\$held.moment'); [ \"\\\$now\" = \"\\\$last\" ] || { follow; last=\\\$now; }
+        now=\\\$(cat '\$held.moment'); [ -z \"\\\$now\" ] || [ \"\\\$now\" = \"\\\$last\" ] ||
+            { follow; last=\\\$now; }
         sleep 0.02
     done" &
 FAKETIME_TIMESTAMP_FILE=\$mine exec "$clock" "\$@"

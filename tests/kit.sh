@@ -181,7 +181,8 @@ held_start() {  # file, moment, command...
 # program's next reading of it on.
 held_step() {  # file, moment
     date -d "@$2" '+%F %T.%N' >"$1.new" && mv "$1.new" "$1"
-    echo "$2" >"$1.moment"
+    # Whole or not at all, for whoever follows it (held_clock_catches.sh).
+    echo "$2" >"$1.moment.new" && mv "$1.moment.new" "$1.moment"
 }
 # The first shown X window of a process with that title, waited for at most that long (60 s):
 # a held clock waits for it too, so a slow start costs only time. Prints nothing if none came.
