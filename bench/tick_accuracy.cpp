@@ -110,7 +110,7 @@ int main(int argc, char* argv[]) {
     platform::qt::QtBackend backend;
     platform::installBackend(&backend);
     std::unique_ptr<platform::Form> startup;
-    int status = backend.exitStatus();
+    int status = backend.endStatus();
     if (platform::showStartupWindow(clockwindow::form1(), startup)) status = QApplication::exec();
     timetext::setClockSource(nullptr);
     done = true;

@@ -74,8 +74,6 @@ class QtWindow final : public QMainWindow, public Window {
     void captionChanged(QLabel* label, const QString& previous);
     // For good: no timer of the window is armed again.
     void stopTimers();
-    // Closed by the user; the deletion that follows may come later.
-    bool closed() const { return closing(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -122,7 +120,8 @@ class QtBackend final : public Backend {
     void stopTimers() override;
     void showError(std::string_view title, const std::string& message) override;
 
-    int exitStatus() const { return exitStatus_; }
+    // endRun's exit status.
+    int endStatus() const { return endStatus_; }
     static QtBackend* current();
     // How menu bars are drawn: their active item highlighted.
     QStyle* menuBarStyle() const { return menuBarStyle_.get(); }
@@ -134,7 +133,7 @@ class QtBackend final : public Backend {
   private:
     std::vector<QPointer<QtWindow>> windows_;
     std::unique_ptr<QStyle> menuBarStyle_;  // outlives every window: they are deleted first
-    int exitStatus_ = 0;
+    int endStatus_ = 0;
 };
 
 }  // namespace platform::qt

@@ -38,7 +38,7 @@ Status Win32TextBox::ready(std::string_view, std::string_view) const {
 }
 
 Status Win32TextBox::writeText(std::string_view text) {
-    settingText_ = true;  // the EN_CHANGE this sends is ours: the layer raises the event
+    settingText_ = true;  // the EN_CHANGE this sends is ours: the layer delivers the event
     const bool set = SetWindowTextW(child_.hwnd, widen(text).c_str()) != FALSE;
     const Status failure = set ? kOk : lastErrorStatus();
     settingText_ = false;

@@ -96,8 +96,8 @@ class Win32Window final : public Window {
     HWND control(std::string_view name) const;
     UINT dpi() const { return dpi_; }
     void detachForm() { form_ = nullptr; }
-    // The run is ending and every window goes: no event of this one runs a handler any more.
-    void endOfRun() { beginClosing(); }
+    // The backend's too: when the run ends, every window starts to close at once.
+    using Window::beginClosing;
     // For good: no timer of the window ticks again.
     void stopTimers();
     // The font for a control, chosen and sized again (after a new caption or DPI).
@@ -162,7 +162,7 @@ class Win32Form final : public Form {
     ~Win32Form() override;
 
     Win32Window* window() const { return window_; }
-    void windowGone() { window_ = nullptr; }
+    void windowDestroyed() { window_ = nullptr; }
 
   protected:
     Status open() override;
@@ -198,8 +198,8 @@ class Win32Backend final : public Backend {
 
     HINSTANCE instance() const { return instance_; }
     std::size_t openWindows() const;
-    // The run is ending: no more handlers, no quit of our own when the last window goes.
-    bool ending() const { return ending_; }
+    // The run has ended: no more handlers, no quit of our own when the last window goes.
+    bool runEnded() const { return ended_; }
 
     // Waits up to timeoutMs for a message or a due timer and handles what came, as the event
     // loop does; false once WM_QUIT came, with its exit status.
@@ -217,7 +217,7 @@ class Win32Backend final : public Backend {
     HINSTANCE instance_;
     ATOM windowClass_;
     std::vector<std::unique_ptr<Win32Window>> windows_;
-    bool ending_ = false;
+    bool ended_ = false;
     // endRun's exit status: a modal loop that ends on the WM_QUIT posted with it may take it.
     std::optional<int> endStatus_;
 };

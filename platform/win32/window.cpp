@@ -45,7 +45,7 @@ Win32Window::Win32Window(Win32Backend& backend, const WindowDef& definition, Win
     : Window(definition), backend_(backend), form_(form) {}
 
 Win32Window::~Win32Window() {
-    if (form_) form_->windowGone();
+    if (form_) form_->windowDestroyed();
     if (hwnd_) {
         // Not through the procedure any more: this object is going.
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -276,7 +276,7 @@ LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, 
 
     LRESULT result = 0;
     ++window->busy_;
-    // Handlers run inside dispatch(), which catches; anything else must not leave this frame.
+    // Handlers run inside deliver(), which catches; anything else must not leave this frame.
     try {
         result = window->handle(message, wParam, lParam);
     } catch (...) {
@@ -385,7 +385,7 @@ std::optional<LRESULT> Win32Window::onDisplayChange(UINT message, WPARAM wParam,
 void Win32Window::onDestroy() {
     // Closed through its frame or at the end of the run; no program code runs.
     beginClosing();
-    if (form_) form_->windowGone();
+    if (form_) form_->windowDestroyed();
     form_ = nullptr;
     stopTimers();
     backend_.windowDestroyed(*this);

@@ -185,7 +185,7 @@ const WindowDef boxWindow{.name = "Boxes",
                           .controls = boxControls,
                           .bindings = boxBindings};
 
-TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
+TEST_F(Win32Test, SetTextDeliversTheChangeOnceAndTheUsersTypingDeliversItToo) {
     changes.clear();
     Win32Window& window = show(boxWindow);
     EXPECT_NO_THROW(window.textBox("Box").setText("12:00:00"));
@@ -207,7 +207,7 @@ TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
     EXPECT_THROW(window.label("Box"), RuntimeError);
 }
 
-TEST_F(Win32Test, TheSameTextAgainLeavesTheBoxUntouchedAndStillRaisesTheChange) {
+TEST_F(Win32Test, TheSameTextAgainLeavesTheBoxUntouchedAndStillDeliversTheChange) {
     changes.clear();
     Win32Window& window = show(boxWindow);
     ASSERT_NO_THROW(window.textBox("Box").setText("12:00:00"));
