@@ -10,7 +10,7 @@
 #include "clock/clock_window.h"
 #include "double/fake_platform.h"
 #include "platform/backend.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/backend.h"
 #include "timetext/timetext.h"
 
 namespace {

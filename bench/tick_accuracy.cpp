@@ -23,7 +23,7 @@
 
 #include "clock/clock_window.h"
 #include "platform/backend.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/backend.h"
 #include "timetext/timetext.h"
 
 namespace {

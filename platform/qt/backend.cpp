@@ -1,11 +1,11 @@
-// The backend proper: window objects, errors and the end of the run.
+#include "platform/qt/backend.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 
 #include "platform/qt/accessible.h"
 #include "platform/qt/menu_bar.h"
-#include "platform/qt/qt_backend.h"
 #include "platform/qt/widgets.h"
 
 // The pictures are built into this static library; nothing else would pull them in.

@@ -1,10 +1,11 @@
-// Text boxes and labels: the toolkit's side of their operations.
+#include "platform/qt/controls.h"
+
 #include <QFontMetrics>
 #include <QLineEdit>
 
 #include "platform/faces.h"
-#include "platform/qt/qt_backend.h"
 #include "platform/qt/widgets.h"
+#include "platform/qt/window.h"
 
 namespace platform::qt {
 

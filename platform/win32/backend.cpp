@@ -1,11 +1,11 @@
-// The backend proper: window objects, their lifetime, errors and the end of the run.
+#include "platform/win32/backend.h"
+
 #include <objbase.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/win32/text.h"
-#include "platform/win32/win32_backend.h"
 
 namespace platform::win32 {
 

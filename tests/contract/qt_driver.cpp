@@ -16,7 +16,7 @@
 #include <set>
 
 #include "driver.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/backend.h"
 
 namespace contract {
 

@@ -28,7 +28,7 @@
 #include "clock/clock_window.h"
 #include "double/fake_platform.h"
 #include "platform/contrast.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/backend.h"
 #include "program_state.h"
 
 // Readable failure messages.

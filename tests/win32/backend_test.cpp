@@ -1,5 +1,7 @@
 // The Windows backend in-process: real windows and controls, built from the real definitions
 // and from small ones of the tests' own.
+#include "platform/win32/backend.h"
+
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <oleacc.h>
@@ -15,11 +17,11 @@
 
 #include "about/about_window.h"
 #include "clock/clock_window.h"
+#include "platform/faces.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/picture.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_backend.h"
 #include "resources/resource.h"
 #include "tests/program_state.h"
 #include "tests/win32/name_changes.h"
