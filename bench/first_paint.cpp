@@ -1,12 +1,11 @@
-// Starts a program on the X display and prints how long, from just before its start, until its
-// window was mapped and until its time text first showed on screen, in milliseconds:
+// How long a program takes, from just before its start, until its window is mapped and until
+// its time text first shows on screen, in milliseconds; the program is then ended.
 //   first_paint clock|window -- command [args...]
-// "clock": the time field of a 180x120 client area below a menu bar (the clock and the floor);
-// "window": anywhere in the window (xclock). It watches the window with XDamage and reads back
-// the screen's pixels after every drawing, so what it times is what a user would see. Text
-// counts as shown once the area is mostly light (a window not drawn yet shows what lay beneath)
-// and dark pixels span at least kMinColumns of its columns (a text cursor spans one). The
-// program is then ended.
+// - "clock": the time field of a 180x120 client area below a menu bar (the clock, the floor);
+//   "window": anywhere in the window (xclock).
+// - What it times is what a user sees: XDamage, and the screen's pixels read after each drawing.
+// - Text is shown once the area is mostly light (an undrawn window shows what lay beneath) and
+//   dark pixels span at least kMinColumns of its columns (a text cursor spans one).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>

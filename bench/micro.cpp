@@ -10,7 +10,7 @@
 #include "clock/clock_window.h"
 #include "double/fake_platform.h"
 #include "platform/backend.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/backend.h"
 #include "timetext/timetext.h"
 
 namespace {
@@ -38,10 +38,10 @@ void BM_TickInMemory(benchmark::State& state) {
     fake::FakeWindow& window = backend.start(clockwindow::form1());
     for (auto _ : state) {
         clock.next();
-        platform::dispatch(clockwindow::onTick, window);
+        platform::deliver(clockwindow::onTick, window);
         backend.log.clear();  // the double records every operation; keep that bounded
     }
-    if (backend.exitStatus) state.SkipWithError("a tick ended the run");
+    if (backend.endStatus) state.SkipWithError("a tick ended the run");
 }
 BENCHMARK(BM_TickInMemory)->Unit(benchmark::kMicrosecond);
 
@@ -61,7 +61,7 @@ void tickOnQt(benchmark::State& state, bool paint) {
     QCoreApplication::processEvents();  // the first paint is not a tick's
     for (auto _ : state) {
         clock.next();
-        platform::dispatch(clockwindow::onTick, *window);
+        platform::deliver(clockwindow::onTick, *window);
         if (paint) QCoreApplication::processEvents();
     }
     if (platform::runEnded()) state.SkipWithError("a tick ended the run");

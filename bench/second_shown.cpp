@@ -1,18 +1,16 @@
-// Starts a program on the X display just after a quarter-minute mark of the real clock and
-// prints how late each new second showed on screen, and how late the program ended after the
-// next mark, in milliseconds:
+// Starts a program just after a quarter-minute mark of the real clock and prints, in
+// milliseconds, how late each new second showed on screen and how late the program ended:
 //   second_shown [--menu|--move] -- command [args...]
-// --menu and --move hold the mouse's first button down (xdotool, through the X server's XTEST)
-// once the time field shows text, on the menu bar's second item or on the title bar, until the
-// program has ended: its menu loop or its window's move loop runs meanwhile, and only the
-// seconds shown from half a second after the press on count.
-// prints one line: "shown=1.8,0.9,... gone=1.3 exited=4.2", where shown lists, for every change
-// of the time field's pixels after it first showed text, its time past the start of the second
-// it fell in; gone is when the program's last window was unmapped, exited when its process
-// ended, both past the mark. Each such change is a new second shown. It watches the windows with
-// XDamage and reads the field's pixels back after every drawing, so what it times is what a
-// user would see; a change narrower than kMinColumns (a text cursor blinking) is not one. No
-// window manager is wanted: the windows are the root's children.
+// Prints one line, "shown=1.8,0.9,... gone=1.3 exited=4.2":
+// - shown: each change of the time field's pixels after it first showed text (a new second),
+//   past the start of the second it fell in;
+// - gone: when the last window was unmapped; exited: when the process ended; both past the mark.
+// What it times is what a user sees: XDamage, and the field's pixels read after each drawing.
+// A change narrower than kMinColumns is a blinking text cursor, not a second.
+// --menu and --move hold the mouse's first button down (xdotool, through XTEST) on the menu
+// bar's second item or on the title bar, from the first text to the end, so that the menu's or
+// the move's modal loop runs; only the seconds from half a second after the press count.
+// No window manager is wanted: the windows are the root's children.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>

@@ -1,11 +1,12 @@
-// Tick accuracy of the real clock window over a whole run: built and run as the program does,
-// with a clock source that reads the system clock and notes the steady clock at each reading.
-// The first reading arms the window's timer; after it, a tick's own reading is the first after a
-// gap, and its four probes and the arming of the next tick follow within microseconds.
-// Prints the ticks' lateness against an ideal 100 ms schedule counted from the first tick, and
-// the drift: the last tick's lateness less the first's, and the fitted slope, per minute.
-// Alongside, a thread sleeps to absolute 100 ms deadlines: the machine's own timer lateness at
-// the same time, to tell a late event loop from a busy machine. --series prints every tick.
+// Tick accuracy of the real clock window over a whole run, built and run as the program does.
+// - Its clock source reads the system clock and notes the steady clock at each reading.
+// - A tick is the first reading after a gap: its four probes and the next arming follow within
+//   microseconds (the very first reading arms the timer).
+// - Prints each tick's lateness against an ideal 100 ms schedule from the first tick, and the
+//   drift per minute: the last tick's lateness less the first's, and the fitted slope.
+// - A thread beside it sleeps to absolute 100 ms deadlines: the machine's own timer lateness,
+//   to tell a late event loop from a busy machine.
+// --series prints every tick.
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@
 
 #include "clock/clock_window.h"
 #include "platform/backend.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/backend.h"
 #include "timetext/timetext.h"
 
 namespace {
@@ -110,7 +111,7 @@ int main(int argc, char* argv[]) {
     platform::qt::QtBackend backend;
     platform::installBackend(&backend);
     std::unique_ptr<platform::Form> startup;
-    int status = backend.exitStatus();
+    int status = backend.endStatus();
     if (platform::showStartupWindow(clockwindow::form1(), startup)) status = QApplication::exec();
     timetext::setClockSource(nullptr);
     done = true;

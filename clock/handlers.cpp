@@ -12,7 +12,7 @@ void onTick(platform::Window& form) {
     lastTick = timetext::readNow();
     form.textBox(kDateBox).setText(timetext::formatMoment(*lastTick, "dd.mm.yy"));
     form.textBox(kTimeBox).setText(timetext::formatMoment(*lastTick, "hh:mm:ss"));
-    // Raises the change of the hidden box: the stop rule runs before this returns.
+    // Delivers the change of the hidden box: the stop rule runs before this returns.
     form.textBox(kHiddenBox).setText(timetext::formatMoment(*lastTick, "hh:mm:ss"));
 }
 

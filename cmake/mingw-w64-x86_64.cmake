@@ -17,15 +17,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every program built here, of any build type, the tests too, is hardened as clock.exe is.
-# The windows preset adds the release's flags for size (small rather than fast: a tick costs
-# microseconds either way; bench/README.md has the sizes): -Os, each function and datum in a
-# section of its own so that the linker drops those never called (--gc-sections), and
-# optimisation across files at the link (-flto=auto there also for programs whose own code is
-# not, which link libraries that are). The link itself is told -fno-function-sections: the
-# code made there is 2 KB larger with a section for each function.
-# The stack protector; the source and build folders mapped out of the debug info, so that the
-# same sources give the same files from any folder (the build folder last: it lies inside the
-# source folder, and the last match wins).
+# The windows preset adds the release's flags for size (a tick costs microseconds either way;
+# bench/README.md has the sizes):
+# - -Os, and each function and datum in a section of its own, which --gc-sections drops unused;
+# - -flto=auto at the link, also for programs whose own code is not LTO but links libraries
+#   that are;
+# - -fno-function-sections at the link: its code is 2 KB larger with a section per function.
+# Here: the stack protector, and the source and build folders mapped out of the debug info, so
+# that the same sources give the same files from any folder (the build folder last: it lies
+# inside the source folder, and the last match wins).
 set(clock_compile_flags "-fstack-protector-strong -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
 string(APPEND clock_compile_flags " -ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
 set(CMAKE_CXX_FLAGS_INIT "${clock_compile_flags}")

@@ -1,16 +1,13 @@
 // Linked into every program of a sanitizer build; options given at run time (ASAN_OPTIONS,
 // LSAN_OPTIONS, UBSAN_OPTIONS) still win.
-//
-// A finding ends the program at once, with a stack; leaks are looked for at exit, but not those
-// of the system libraries that Qt loads (the suppressions). libfaketime is preloaded before the
-// runtime by the tests that hold the clock, hence no check of the link order.
-//
-// GCC 12's runtime intercepts __tls_get_addr and, when a thread-local block of a loaded library
-// happens to start 16 bytes into a page, takes the two words before it for a header that glibc
-// dropped long ago. The block is then recorded with a garbage address and length, and
-// LeakSanitizer's scan at exit crashes on it ("Tracer caught signal 11") after a run that
-// passed: 26 of 400 runs of the widget tests on a busy machine. Without the interception those
-// blocks are plain heap blocks, found through the thread that owns them like any other.
+// - A finding ends the program at once, with a stack.
+// - Leaks are looked for at exit, but not those of the system libraries Qt loads (lsan.supp).
+// - No check of the link order: the tests that hold the clock preload libfaketime before it.
+// - No interception of __tls_get_addr: GCC 12's runtime takes the two words before a loaded
+//   library's thread-local block that starts 16 bytes into a page for a header glibc no longer
+//   writes, and LeakSanitizer's scan at exit crashes on what it recorded ("Tracer caught signal
+//   11") after a run that passed (26 of 400 widget test runs on a busy machine). Without it
+//   those blocks are heap blocks, found through their thread like any other.
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=1:abort_on_error=1:verify_asan_link_order=0:intercept_tls_get_addr=0";
 }

@@ -12,9 +12,9 @@ namespace {
 Backend* installed = nullptr;
 bool ended = false;
 int endStatus = 0;
-int depth = 0;  // handlers running: the outer one and those raised inside it
+int depth = 0;  // handlers running: the outer one and those delivered inside it
 
-void endRunWith(int exitStatus) {
+void endRun(int exitStatus) {
     ended = true;
     endStatus = exitStatus;
     installed->endRun(exitStatus);
@@ -23,7 +23,7 @@ void endRunWith(int exitStatus) {
 void fail(std::exception_ptr error, std::string_view window) {
     ended = true;  // nothing runs while the report is up
     installed->reportError(untrappedErrorText(std::move(error), window));
-    endRunWith(kErrorExitStatus);
+    endRun(kErrorExitStatus);
 }
 
 // Whatever a handler throws ends here: nothing may unwind into the toolkit's event loop.
@@ -36,8 +36,8 @@ void guarded(std::string_view window, Body&& body) {
     try {
         Depth running;
         body();
-    } catch (const RunEnd&) {
-        endRunWith(0);
+    } catch (const EndRun&) {
+        endRun(0);
     } catch (...) {
         fail(std::current_exception(), window);
     }
@@ -75,17 +75,17 @@ bool runEnded() {
     return ended;
 }
 
-void dispatch(Handler handler, Window& window) {
+void deliver(Handler handler, Window& window) {
     if (ended || handler == nullptr) return;
     guarded(window.name(), [&] { handler(window); });
 }
 
-void raise(Handler handler, Window& window) {
+void deliverNested(Handler handler, Window& window) {
     if (handler == nullptr) return;
     if (depth > 0) {
         handler(window);
     } else {
-        dispatch(handler, window);
+        deliver(handler, window);
     }
 }
 

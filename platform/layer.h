@@ -31,11 +31,11 @@ int runProgram(Backend& backend, const WindowDef& startup, const std::function<i
 
 // Runs a handler as the event loop does: quitProgram inside it ends the run with status 0, an
 // untrapped error is reported and ends it with kErrorExitStatus. After the end, no handler runs.
-void dispatch(Handler handler, Window& window);
+void deliver(Handler handler, Window& window);
 
-// Runs a handler for an event raised inside another one (a text set by a tick), so that what
-// leaves it leaves the outer handler too; outside any handler it dispatches.
-void raise(Handler handler, Window& window);
+// Runs a handler for an event that comes inside another one (a text set by a tick), so that
+// what leaves it leaves the outer handler too; outside any handler, as deliver.
+void deliverNested(Handler handler, Window& window);
 
 // An error that reached the backend outside any handler, of whatever type: reported as one from
 // a handler of that window would be, and the run ends. Nothing happens once the run has ended.
@@ -44,7 +44,7 @@ void failUntrapped(std::exception_ptr error, std::string_view window);
 bool runEnded();
 
 // What quitProgram throws: the handler that ran it ends, and the run with status 0.
-struct RunEnd {};
+struct EndRun {};
 
 inline constexpr int kErrorExitStatus = 1;
 

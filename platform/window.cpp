@@ -9,10 +9,10 @@ namespace platform {
 void TextBox::setText(std::string_view text) {
     check(ready("setText", text), name(), "TextBox");
     // The same text again leaves the box as it is: no repaint, no event for assistive
-    // technology, the caret and selection kept. The change event is raised all the same.
+    // technology, the caret and selection kept. The change event is delivered all the same.
     std::string shown;
     if (readText(shown).failed() || shown != text) check(writeText(text), name(), "TextBox");
-    raise(findHandler(window().definition(), name(), Event::Change), window());
+    deliverNested(findHandler(window().definition(), name(), Event::Change), window());
 }
 
 void TextBox::getText(std::string& text) const {
@@ -58,7 +58,7 @@ bool Window::handles(std::string_view control, Event event) const {
 }
 
 void Window::deliver(std::string_view control, Event event) {
-    if (!closing_) dispatch(findHandler(definition_, control, event), *this);
+    if (!closing_) platform::deliver(findHandler(definition_, control, event), *this);
 }
 
 void Form::show() {
@@ -70,7 +70,7 @@ std::unique_ptr<Form> createForm(const WindowDef& definition) {
 }
 
 void quitProgram() {
-    throw RunEnd{};
+    throw EndRun{};
 }
 
 }  // namespace platform

@@ -43,7 +43,7 @@ class Control {
 
 class TextBox : public Control {
   public:
-    // Raises the box's change event before it returns, also when the text is the same.
+    // Delivers the box's change event before it returns, also when the text is the same.
     void setText(std::string_view text);
     void getText(std::string& text) const;
 

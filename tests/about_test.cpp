@@ -59,7 +59,7 @@ TEST_F(AboutWindow, AWindowClosedAndShownAgainIsBuiltAnewWithTheFullCredit) {
     backend.close(about::kForm2);
     EXPECT_EQ(about(), nullptr);
     EXPECT_EQ(about::aboutWindow.get(), object);  // the object outlives its window
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
     backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
     ASSERT_NE(about(), nullptr);
     EXPECT_EQ(about()->text(about::kCreditLabel), fullCredit);
@@ -79,7 +79,7 @@ TEST_F(AboutWindow, ExitClosesBothWindowsWithStatusZero) {
     backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
     backend.click(clockwindow::kForm1, clockwindow::kExitItem);
     EXPECT_EQ(backend.openWindows(), 0u);
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
 }
 
 TEST_F(AboutWindow, TheStopRuleClosesBothWindows) {
@@ -87,20 +87,20 @@ TEST_F(AboutWindow, TheStopRuleClosesBothWindows) {
     clock.push(2026, 12, 18, 10, 20, 30);
     backend.tick(clockwindow::kForm1);
     EXPECT_EQ(backend.openWindows(), 0u);
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
 }
 
 TEST_F(AboutWindow, ClosingTheClockWindowLeavesTheAboutWindowWorking) {
     backend.click(clockwindow::kForm1, clockwindow::kAboutItem);
     backend.close(clockwindow::kForm1);
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
     backend.log.clear();
     backend.tick(clockwindow::kForm1);  // its timer went with it
     EXPECT_TRUE(backend.log.empty());
     backend.click(about::kForm2, about::kCreditLabel);
     EXPECT_EQ(about()->text(about::kCreditLabel), "Программа часы");
     backend.close(about::kForm2);
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
 }
 
 TEST_F(AboutWindow, AFailingFirstShowLeavesTheObjectInItsSlot) {

@@ -51,7 +51,7 @@ TEST_F(ClockWindow, StartsWithTheTableSettingsAndEmptyFields) {
     EXPECT_TRUE(form.visible(clockwindow::kTimeBox));
     EXPECT_FALSE(form.visible(clockwindow::kHiddenBox));
     EXPECT_EQ(form.timesShown, 1);
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
 }
 
 TEST_F(ClockWindow, ATickReadsOnceThenSetsDateTimeAndHiddenFieldInOrder) {
@@ -68,7 +68,7 @@ TEST_F(ClockWindow, ATickReadsOnceThenSetsDateTimeAndHiddenFieldInOrder) {
               (timetext::Moment{2026, 12, 18, 10, 20, 21}));
 }
 
-TEST_F(ClockWindow, EveryTickSetsEveryFieldAndRaisesTheHiddenOnesChangeAlsoWhenUnchanged) {
+TEST_F(ClockWindow, EveryTickSetsEveryFieldAndDeliversTheHiddenOnesChangeAlsoWhenUnchanged) {
     start();
     for (int i = 0; i < 3; ++i) tickAt(10, 20, 22);
     EXPECT_EQ(count("Text2.setText 18.12.26"), 3);
@@ -77,7 +77,7 @@ TEST_F(ClockWindow, EveryTickSetsEveryFieldAndRaisesTheHiddenOnesChangeAlsoWhenU
     // The stop rule reads the field once per probe: four times for each of the three sets.
     EXPECT_EQ(count("Text3.getText"), 3 * 4);
     EXPECT_EQ(count("readNow"), 3 * 5);
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
 }
 
 TEST_F(ClockWindow, TheStopRuleSeesBothVisibleFieldsAlreadySet) {
@@ -106,7 +106,7 @@ class QuarterMinute : public ClockWindow, public testing::WithParamInterface<Mar
 TEST_P(QuarterMinute, EndsTheProgramAtTheMatchingProbe) {
     fake::FakeWindow& form = start();
     tickAt(10, 20, GetParam().second);
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
     EXPECT_TRUE(backend.reports.empty());
     EXPECT_EQ(count("Text3.getText"), GetParam().probesRun);
     EXPECT_EQ(clock.reads, 1 + GetParam().probesRun);
@@ -128,14 +128,14 @@ TEST_F(ClockWindow, RunsUntilTheFirstMarkATickWrites) {
     fake::FakeWindow& form = start();
     for (int second = 16; second < 30; ++second) {
         tickAt(10, 20, second);
-        ASSERT_FALSE(backend.exitStatus) << "ended at second " << second;
+        ASSERT_FALSE(backend.endStatus) << "ended at second " << second;
         ASSERT_EQ(form.text(clockwindow::kTimeBox), "10:20:" + std::to_string(second));
     }
     // Held-up ticks jump over seconds: 29 to 31 never shows 30, so the run goes on to 45.
     tickAt(10, 20, 31);
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
     tickAt(10, 20, 45);
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
 }
 
 TEST_F(ClockWindow, AClockSetToAnotherMinuteOrHourBeforeTheProbesGivesNoMatch) {
@@ -143,9 +143,9 @@ TEST_F(ClockWindow, AClockSetToAnotherMinuteOrHourBeforeTheProbesGivesNoMatch) {
     tickAt(10, 20, 15, 10, 21, 15);  // minute moved on
     tickAt(10, 20, 30, 11, 20, 30);  // hour moved on
     tickAt(10, 20, 45, 10, 19, 45);  // set back a minute
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
     tickAt(10, 21, 0);  // the next mark a tick writes still ends it
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
 }
 
 TEST_F(ClockWindow, MidnightChangesDateAndTimeInTheSameTickThenEnds) {
@@ -161,7 +161,7 @@ TEST_F(ClockWindow, MidnightChangesDateAndTimeInTheSameTickThenEnds) {
     EXPECT_THAT(std::vector(backend.log.begin(), backend.log.begin() + 4),
                 ElementsAre("readNow", "Text2.setText 01.01.27", "Text1.setText 00:00:00",
                             "Text3.setText 00:00:00"));
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
     EXPECT_EQ(backend.endedWindow(clockwindow::kForm1)->text(clockwindow::kDateBox), "01.01.27");
 }
 
@@ -183,7 +183,7 @@ TEST_F(ClockWindow, TimerTicksFallJustPastTheWallClocksTenths) {
         const auto due = created - 437ms + 500ms + platform::kTickMargin + i * 100ms;
         EXPECT_EQ(backend.tickTimes[i], due + (i % 3 == 0 ? 7ms : 300us)) << "tick " << i;
     }
-    EXPECT_EQ(backend.exitStatus, std::nullopt);
+    EXPECT_EQ(backend.endStatus, std::nullopt);
 }
 
 TEST_F(ClockWindow, TimerTicksFindTheTenthsAgainAfterAClockStep) {
@@ -220,7 +220,7 @@ TEST_F(ClockWindow, NoTickIsArmedOnceTheStopRuleHasEndedTheRun) {
     tickAt(10, 20, 29);
     EXPECT_TRUE(backend.armedWait(clockwindow::kForm1));
     tickAt(10, 20, 30);
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
     EXPECT_EQ(backend.armedWait(clockwindow::kForm1), std::nullopt);
 }
 
@@ -237,7 +237,7 @@ TEST_F(ClockWindow, TextTypedIntoAFieldIsReplacedByTheNextTick) {
 TEST_F(ClockWindow, ExitEndsTheProgramWithStatusZero) {
     start();
     backend.click(clockwindow::kForm1, clockwindow::kExitItem);
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
     EXPECT_EQ(backend.openWindows(), 0u);
     EXPECT_THAT(backend.log, ElementsAre("endRun 0"));
 }
@@ -245,7 +245,7 @@ TEST_F(ClockWindow, ExitEndsTheProgramWithStatusZero) {
 TEST_F(ClockWindow, ClosingTheWindowThroughItsFrameEndsTheProgramRunningNoCode) {
     start();
     backend.close(clockwindow::kForm1);
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
     EXPECT_TRUE(backend.log.empty());
 }
 
@@ -270,7 +270,7 @@ TEST_P(FailingOperation, IsReportedWithStatusObjectAndInterfaceAndEndsTheRun) {
     ASSERT_EQ(backend.reports.size(), 1u);
     EXPECT_EQ(backend.reports[0], std::string("Run-time error 0x80070057\nObject: ") +
                                       fault.object + "\nInterface: TextBox");
-    EXPECT_EQ(backend.exitStatus, platform::kErrorExitStatus);
+    EXPECT_EQ(backend.endStatus, platform::kErrorExitStatus);
     fake::FakeWindow* form = backend.endedWindow(clockwindow::kForm1);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ((std::vector{form->text(clockwindow::kDateBox), form->text(clockwindow::kTimeBox),
@@ -333,11 +333,11 @@ TEST_F(InTimeZone, TheAutumnFoldNeitherStopsFalselyNorMissesTheNextMark) {
     tick(fold - std::chrono::milliseconds(100),
          fold + std::chrono::milliseconds(1));  // shows 02:59:59, probes read 02:00
     EXPECT_EQ(shown(), "02:59:59");
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
     tick(fold + std::chrono::milliseconds(5),
          fold + std::chrono::milliseconds(6));  // 02:00:00 again, an hour later
     EXPECT_EQ(backend.endedWindow(clockwindow::kForm1)->text(clockwindow::kTimeBox), "02:00:00");
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
 }
 
 TEST_F(InTimeZone, TheSpringGapNeitherStopsFalselyNorMissesTheNextMark) {
@@ -347,10 +347,10 @@ TEST_F(InTimeZone, TheSpringGapNeitherStopsFalselyNorMissesTheNextMark) {
     tick(gap - std::chrono::milliseconds(50),
          gap + std::chrono::milliseconds(50));  // shows 01:59:59, probes read 03:00
     EXPECT_EQ(shown(), "01:59:59");
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
     tick(gap + std::chrono::milliseconds(60), gap + std::chrono::milliseconds(70));
     EXPECT_EQ(backend.endedWindow(clockwindow::kForm1)->text(clockwindow::kTimeBox), "03:00:00");
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
 }
 
 TEST_F(InTimeZone, AClockSetBackAnHourStopsAtTheNextMarkATickWrites) {
@@ -358,15 +358,15 @@ TEST_F(InTimeZone, AClockSetBackAnHourStopsAtTheNextMarkATickWrites) {
     backend.start(clockwindow::form1());
     const auto mark = utc(2026, 12, 18, 10, 20, 15, 900);
     tick(mark, mark - std::chrono::hours(1));  // shows 10:20:15, probes read 09:20:16
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
     for (int second = 16; second < 30; ++second) {
         const auto reading = utc(2026, 12, 18, 9, 20, second, 300);
         tick(reading, reading);
-        ASSERT_FALSE(backend.exitStatus) << second;
+        ASSERT_FALSE(backend.endStatus) << second;
     }
     const auto next = utc(2026, 12, 18, 9, 20, 30, 300);
     tick(next, next);
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
 }
 
 TEST_F(InTimeZone, AClockSetForwardADayStopsOnlyWhereHourAndMinuteStillMatch) {
@@ -375,9 +375,9 @@ TEST_F(InTimeZone, AClockSetForwardADayStopsOnlyWhereHourAndMinuteStillMatch) {
     const auto mark = utc(2026, 12, 18, 10, 20, 15);
     const auto day = std::chrono::hours(24);
     tick(mark, mark + day + std::chrono::minutes(1));  // another minute too: no match
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
     tick(mark, mark + day);  // the date plays no part: same hour and minute, so it ends
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
 }
 
 TEST_F(InTimeZone, TicksShowLocalTime) {

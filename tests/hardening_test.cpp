@@ -94,7 +94,7 @@ TEST(FaultMatrix, EveryFailingOperationOfEveryHandlerIsReportedAndEndsTheRun) {
             EXPECT_THAT(backend.reports,
                         testing::ElementsAre("Run-time error 0x8007000E\nObject: " + object +
                                              "\nInterface: " + interfaceName));
-            EXPECT_EQ(backend.exitStatus, platform::kErrorExitStatus);
+            EXPECT_EQ(backend.endStatus, platform::kErrorExitStatus);
             EXPECT_EQ(backend.openWindows(), 0u);
         }
     }
@@ -126,7 +126,7 @@ TEST(Soak, AHundredThousandTicksLeaveTheHeapAsItWas) {
     const std::size_t warm = heapInUse();
     for (int i = 0; i < 100000; ++i) backend.tick(clockwindow::kForm1);
     EXPECT_LE(heapInUse(), warm + 4096);
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
     EXPECT_EQ(form.text(clockwindow::kHiddenBox), form.text(clockwindow::kTimeBox));
     timetext::setClockSource(std::move(previous));
 }

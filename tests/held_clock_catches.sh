@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The program tests' checks of the end at a mark fail on a program that ends a tenth of a second
-# early, and on one that reads its clock half a second ahead: the real clock, run through a
-# stand-in that holds its clock that much after the moment the test holds (and, as a control, on
-# it, where every check passes). Were the harness to
-# hold whole seconds before the mark in place of a tenth before it, both would pass.
+# early, and on one that reads its clock half a second ahead.
+# - Each is the real clock through a stand-in that holds its clock that much after the moment
+#   the test holds; the real clock as it is, where every check passes, is the control.
+# - Both would pass were the harness to hold whole seconds before the mark, not a tenth.
 #   held_clock_catches.sh TESTS_DIR CLOCK   (the folder of the tests to check)
 set -u
 tests=$(cd "$1" && pwd)

@@ -67,11 +67,11 @@ kit_run_exit_commands() {
 trap kit_run_exit_commands EXIT
 
 # --- nothing left running, however the script ends
-# Every process the script starts carries the script's mark in its environment, however it
-# forks or leaves the script's process group (dbus-daemon --fork, the buses that a bus starts).
-# A watcher outside the script's processes waits for the script to end, then ends every process
-# with the mark and removes the scratch folders: CTest's timeout kills the script, where no
-# trap of its own runs, and its children only.
+# - Every process the script starts carries its mark in its environment, however it forks or
+#   leaves the script's process group (dbus-daemon --fork, the buses that a bus starts).
+# - A watcher outside the script's processes waits for it to end, then ends every process with
+#   the mark and removes the scratch folders: CTest's timeout kills only the script and its
+#   children, and no trap of the script's runs then.
 kit_sweep() {  # mark: ends every process whose environment carries it, but this shell
     local pass proc entry found
     for pass in 1 2 3 4 5 6 7 8 9 10; do  # politely first, so that servers remove their sockets
@@ -119,12 +119,12 @@ scratch_dir() {  # variable, name: a new folder, removed at the end, its path in
 
 # --- an X display and session of the script's own
 kit_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# Starts Xvfb (1280x800x24 at 96 dpi, and the options given) on a display it picks itself
-# (-displayfd: two runs of xvfb-run -a can pick the same one), exports DISPLAY, and ends it when
-# the script ends. Fails, saying why, if it did not start. Sets xvfb_pid. -noreset: when its
-# last client leaves, a server resets and refuses the next ones meanwhile; the accessibility
-# bus's launcher can be that client, and under load the window manager and the bus's registry
-# met the reset.
+# Starts Xvfb (1280x800x24 at 96 dpi, and the options given), exports DISPLAY, and ends it when
+# the script ends. Fails, saying why, if it did not start. Sets xvfb_pid.
+# - -displayfd: it picks its display itself; two runs of xvfb-run -a can pick the same one.
+# - -noreset: a server whose last client leaves resets and meanwhile refuses new ones; that
+#   client can be the accessibility bus's launcher, and under load the window manager and the
+#   bus's registry met the reset.
 start_xvfb() {  # [Xvfb options...]
     local dir
     scratch_dir dir xvfb
@@ -220,11 +220,12 @@ kit_nine_tenths_after() {  # seconds since the epoch
     if [ "$1" -ge 0 ]; then echo "$1.9"; else echo "-$((-$1 - 1)).1"; fi
 }
 # Checks the end at a quarter-minute mark on a program started through held_start, judged by the
-# clock it reads and never by when this looks: held a tenth of a second before the mark, it
-# shows that second and runs on, as it shows when the clock is then set back a second; held at
-# the mark, it ends by itself with status 0, however long that takes. SHOWN is a command that
-# prints the text the program's time field shows now (hh:mm:ss, in this shell's TZ). The
-# process must be a child of this shell, which reaps it. Sets end_status.
+# clock it reads, never by when this looks. Sets end_status.
+# - Held a tenth of a second before the mark, it shows that second; and it runs on: set back a
+#   second, it shows the second before.
+# - Held at the mark, it ends by itself with status 0, however long that takes.
+# SHOWN prints what the time field shows now (hh:mm:ss, in this shell's TZ). The process must be
+# a child of this shell, which reaps it.
 check_stop_at_mark() {  # what, pid, file, mark, shown command...
     local what=$1 pid=$2 file=$3 mark=$4 before seen
     shift 4

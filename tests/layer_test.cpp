@@ -67,39 +67,39 @@ class Layer : public testing::Test {
     fake::FakeBackend backend;
 };
 
-TEST_F(Layer, ANestedRaiseRunsInsideTheOuterHandler) {
+TEST_F(Layer, ANestedDeliveryRunsInsideTheOuterHandler) {
     backend.start(Nested<innerNothing>::definition);
     backend.click("Nest", "Go");
     EXPECT_EQ(steps, (std::vector<std::string>{"outer begins", "inner", "outer ends"}));
-    EXPECT_FALSE(backend.exitStatus);
+    EXPECT_FALSE(backend.endStatus);
 }
 
-TEST_F(Layer, AnErrorInANestedRaiseLeavesTheOuterHandlerTooAndIsReportedOnce) {
+TEST_F(Layer, AnErrorInANestedDeliveryLeavesTheOuterHandlerTooAndIsReportedOnce) {
     backend.start(Nested<innerFails>::definition);
     backend.click("Nest", "Go");
     EXPECT_EQ(steps, (std::vector<std::string>{"outer begins", "inner"}));
     EXPECT_THAT(
         backend.reports,
         testing::ElementsAre("Run-time error 0x80070057\nObject: Inner\nInterface: TextBox"));
-    EXPECT_EQ(backend.exitStatus, kErrorExitStatus);
+    EXPECT_EQ(backend.endStatus, kErrorExitStatus);
 }
 
-TEST_F(Layer, TheProgramEndedInsideANestedRaiseRunsNothingMoreOfTheOuter) {
+TEST_F(Layer, TheProgramEndedInsideANestedDeliveryRunsNothingMoreOfTheOuter) {
     backend.start(Nested<innerEnds>::definition);
     backend.click("Nest", "Go");
     EXPECT_EQ(steps, (std::vector<std::string>{"outer begins", "inner"}));
     EXPECT_TRUE(backend.reports.empty());
-    EXPECT_EQ(backend.exitStatus, 0);
+    EXPECT_EQ(backend.endStatus, 0);
     EXPECT_EQ(backend.openWindows(), 0u);
 }
 
 TEST_F(Layer, NoHandlerRunsAfterTheEnd) {
     fake::FakeWindow& window = backend.start(Nested<innerEnds>::definition);
     backend.click("Nest", "Go");
-    ASSERT_EQ(backend.exitStatus, 0);
+    ASSERT_EQ(backend.endStatus, 0);
     steps.clear();
-    dispatch(outerClick, window);  // an event the loop had queued before the end
-    raise(innerNothing, window);
+    deliver(outerClick, window);  // an event the loop had queued before the end
+    deliverNested(innerNothing, window);
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(runEnded());
 }
@@ -110,7 +110,7 @@ TEST_F(Layer, AnExceptionOfNoExceptionClassIsReportedAsAnUnexpectedErrorOfItsWin
     EXPECT_EQ(steps, (std::vector<std::string>{"outer begins", "inner"}));
     EXPECT_THAT(backend.reports,
                 testing::ElementsAre("Run-time error 0x8000FFFF\nObject: Nest\nInterface: Window"));
-    EXPECT_EQ(backend.exitStatus, kErrorExitStatus);
+    EXPECT_EQ(backend.endStatus, kErrorExitStatus);
 }
 
 TEST_F(Layer, EveryUntrappedErrorGetsOneTextWhateverItsType) {
@@ -131,7 +131,7 @@ TEST_F(Layer, AnErrorOutsideAnyHandlerIsReportedOnceAndEndsTheRun) {
     failUntrapped(std::make_exception_ptr(std::bad_alloc()), "Nest");  // the run has ended
     EXPECT_THAT(backend.reports,
                 testing::ElementsAre("Run-time error 0x8000FFFF\nObject: Nest\nInterface: Window"));
-    EXPECT_EQ(backend.exitStatus, kErrorExitStatus);
+    EXPECT_EQ(backend.endStatus, kErrorExitStatus);
 }
 
 TEST_F(Layer, AStartUpWindowThatFailsToShowIsReportedAndEndsTheRun) {
@@ -140,7 +140,7 @@ TEST_F(Layer, AStartUpWindowThatFailsToShowIsReportedAndEndsTheRun) {
     EXPECT_FALSE(showStartupWindow(Nested<innerNothing>::definition, form));
     EXPECT_THAT(backend.reports,
                 testing::ElementsAre("Run-time error 0x8007000E\nObject: Nest\nInterface: Form"));
-    EXPECT_EQ(backend.exitStatus, kErrorExitStatus);
+    EXPECT_EQ(backend.endStatus, kErrorExitStatus);
 }
 
 // As both mains run: the event loop only after a start-up that did not end the run, and the

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The version stands once, in project() in CMakeLists.txt. The files made from it are checked
-# here as made; debian/changelog, which dpkg reads before CMake runs, and the release docs are
-# checked against it. The release date stands in the changelog; the AppStream release and the
-# manual page carry it too.
+# The version stands once, in project() in CMakeLists.txt.
+# - The files made from it are checked here as made.
+# - debian/changelog (dpkg reads it before CMake runs) and the release docs are checked against it.
+# - The release date stands in the changelog; the AppStream release and the manual page carry it.
 #   version_test.sh SOURCE_DIR GENERATED_DIR VERSION_TEXT VERSION_QUAD
 #   (VERSION_TEXT as users read it, "1.00"; VERSION_QUAD as Windows numbers it, "1.0.0.0")
 source "$(dirname "$0")/kit.sh"

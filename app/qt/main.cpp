@@ -2,8 +2,8 @@
 #include <QApplication>
 
 #include "clock/clock_window.h"
+#include "platform/qt/backend.h"
 #include "platform/qt/display_check.h"
-#include "platform/qt/qt_backend.h"
 
 int main(int argc, char* argv[]) {
     platform::qt::watchForNoDisplay();

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "clock/clock_window.h"
+#include "platform/win32/backend.h"
 #include "platform/win32/dll_search.h"
 #include "platform/win32/system_dlls.h"
-#include "platform/win32/win32_backend.h"
 
 // A window program has no console: libstdc++'s own handler of an exception nothing caught
 // writes its demangled type name to a standard error that no one sees, and brings in a whole

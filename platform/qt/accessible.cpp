@@ -4,8 +4,8 @@
 #include <QAccessibleWidget>
 #include <algorithm>
 
-#include "platform/qt/qt_backend.h"
 #include "platform/qt/widgets.h"
+#include "platform/qt/window.h"
 
 namespace platform::qt {
 

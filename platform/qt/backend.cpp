@@ -1,11 +1,11 @@
-// The backend proper: window objects, errors and the end of the run.
+#include "platform/qt/backend.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 
 #include "platform/qt/accessible.h"
 #include "platform/qt/menu_bar.h"
-#include "platform/qt/qt_backend.h"
 #include "platform/qt/widgets.h"
 
 // The pictures are built into this static library; nothing else would pull them in.
@@ -22,7 +22,7 @@ QtBackend* installedBackend = nullptr;
 }  // namespace
 
 Status QtForm::open() {
-    if (!window_ || window_->closed()) {
+    if (!window_ || window_->closing()) {
         if (const Status found = QtWindow::resourcesFound(definition()); found.failed()) {
             return found;
         }
@@ -87,7 +87,7 @@ void QtBackend::showError(std::string_view title, const std::string& message) {
 }
 
 void QtBackend::endRun(int exitStatus) {
-    exitStatus_ = exitStatus;
+    endStatus_ = exitStatus;
     // Every window goes at once; deleting them waits until the handler has left them.
     for (const QPointer<QtWindow>& window : windows_) {
         if (!window) continue;

@@ -1,9 +1,7 @@
 // Window system colour numbers on Qt: each number takes the palette role that plays its part in
 // the user's colour scheme. Qt has no title-bar roles, so the caption colours take the selection
 // roles, which carry the same accent in most schemes.
-#include <QPalette>
-
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/colours.h"
 
 namespace platform::qt {
 

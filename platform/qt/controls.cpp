@@ -1,10 +1,11 @@
-// Text boxes and labels: the toolkit's side of their operations.
+#include "platform/qt/controls.h"
+
 #include <QFontMetrics>
 #include <QLineEdit>
 
 #include "platform/faces.h"
-#include "platform/qt/qt_backend.h"
 #include "platform/qt/widgets.h"
+#include "platform/qt/window.h"
 
 namespace platform::qt {
 
@@ -13,13 +14,13 @@ QtTextBox::QtTextBox(QtWindow& window, const ControlDef& definition)
     edit_->setObjectName(toQString(definition.name));
     edit_->setText(toQString(definition.text));
     describe(*edit_, definition);
-    // Only the user's edits come through here; the program's own raise the event in setText.
+    // Only the user's edits come through here; the layer delivers the program's own in setText.
     QObject::connect(edit_, &QLineEdit::textEdited, edit_,
                      [this] { window_.deliver(name(), Event::Change); });
 }
 
 Status QtTextBox::ready(std::string_view, std::string_view) const {
-    return edit_ && !window_.closed() ? kOk : kDisconnected;
+    return edit_ && !window_.closing() ? kOk : kDisconnected;
 }
 
 Status QtTextBox::readText(std::string& text) const {
@@ -48,7 +49,7 @@ QtLabel::QtLabel(QtWindow& window, const ControlDef& definition)
 }
 
 Status QtLabel::ready(std::string_view, std::string_view) const {
-    return label_ && !window_.closed() ? kOk : kDisconnected;
+    return label_ && !window_.closing() ? kOk : kDisconnected;
 }
 
 Status QtLabel::readCaption(std::string& caption) const {

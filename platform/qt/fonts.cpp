@@ -1,6 +1,11 @@
-#include <QFontDatabase>
+#include "platform/qt/fonts.h"
 
-#include "platform/qt/qt_backend.h"
+#include <QFontDatabase>
+#include <QList>
+#include <string>
+#include <string_view>
+
+#include "platform/faces.h"
 
 namespace platform::qt {
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "platform/layout.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/colours.h"
+#include "platform/qt/fonts.h"
 
 namespace platform::qt {
 

@@ -1,4 +1,5 @@
-// A top-level window built from its definition.
+#include "platform/qt/window.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,9 +14,11 @@
 
 #include "platform/accessibility.h"
 #include "platform/contrast.h"
+#include "platform/layer.h"
 #include "platform/qt/atspi.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/backend.h"
 #include "platform/qt/widgets.h"
+#include "platform/tick_schedule.h"
 #include "timetext/timetext.h"
 
 namespace platform::qt {

@@ -1,11 +1,11 @@
-// The backend proper: window objects, their lifetime, errors and the end of the run.
+#include "platform/win32/backend.h"
+
 #include <objbase.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/win32/text.h"
-#include "platform/win32/win32_backend.h"
 
 namespace platform::win32 {
 
@@ -47,10 +47,10 @@ Win32Backend::Win32Backend(HINSTANCE instance)
     : instance_(instance), windowClass_(Win32Window::registerClass(instance)) {}
 
 Win32Backend::~Win32Backend() {
-    ending_ = true;
+    ended_ = true;
     std::vector<HWND> open;
     for (const auto& window : windows_) {
-        window->endOfRun();
+        window->beginClosing();
         if (window->hwnd()) open.push_back(window->hwnd());
     }
     for (const HWND hwnd : open) DestroyWindow(hwnd);
@@ -73,12 +73,12 @@ void Win32Backend::showError(std::string_view title, const std::string& message)
 }
 
 void Win32Backend::endRun(int exitStatus) {
-    ending_ = true;
+    ended_ = true;
     // All at once, with no close logic; windows busy in a handler are let go when it returns.
     std::vector<HWND> open;
     for (const auto& window : windows_) {
         const bool closing = window->closing();
-        window->endOfRun();
+        window->beginClosing();
         if (window->hwnd() && !closing) open.push_back(window->hwnd());
     }
     for (const HWND hwnd : open) DestroyWindow(hwnd);
@@ -146,7 +146,7 @@ void Win32Backend::windowDestroyed(const Win32Window& window) {
     const bool ours = std::any_of(windows_.begin(), windows_.end(),
                                   [&](const auto& held) { return held.get() == &window; });
     // The user closed the last window: the program ends normally.
-    if (ours && !ending_ && openWindows() == 0) PostQuitMessage(0);
+    if (ours && !ended_ && openWindows() == 0) PostQuitMessage(0);
 }
 
 void Win32Backend::release(const Win32Window& window) {

@@ -1,13 +1,12 @@
-// Text boxes, labels and images: child windows of the system's own classes.
+#include "platform/win32/controls.h"
+
 #include <memory>
 #include <string>
 
-#include "platform/accessibility.h"
 #include "platform/win32/accessible.h"
-#include "platform/win32/fonts.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/window.h"
 
 namespace platform::win32 {
 
@@ -38,7 +37,7 @@ Status Win32TextBox::ready(std::string_view, std::string_view) const {
 }
 
 Status Win32TextBox::writeText(std::string_view text) {
-    settingText_ = true;  // the EN_CHANGE this sends is ours: the layer raises the event
+    settingText_ = true;  // the EN_CHANGE this sends is ours: the layer delivers the event
     const bool set = SetWindowTextW(child_.hwnd, widen(text).c_str()) != FALSE;
     const Status failure = set ? kOk : lastErrorStatus();
     settingText_ = false;
@@ -88,7 +87,7 @@ Status Win32Label::writeCaption(std::string_view caption) {
     return kOk;
 }
 
-Status Win32Window::createControl(Child& child) {
+Status createControl(Child& child, HWND parent, HINSTANCE instance, bool clickable) {
     const ControlDef& control = *child.definition;
     DWORD exStyle = 0;
     const wchar_t* windowClass = L"STATIC";
@@ -104,7 +103,7 @@ Status Win32Window::createControl(Child& child) {
             style = SS_LEFT | SS_NOTIFY | SS_NOPREFIX;
             break;
         case ControlKind::Image:
-            if (const Status loaded = loadPictures(backend_.instance(), control.picture, child);
+            if (const Status loaded = loadPictures(instance, control.picture, child);
                 loaded.failed()) {
                 return loaded;
             }
@@ -113,41 +112,13 @@ Status Win32Window::createControl(Child& child) {
         case ControlKind::Timer:
             return kUnexpected;  // a TickTimer, not a control
     }
-    child.hwnd = CreateWindowExW(exStyle, windowClass, widen(control.text).c_str(),
-                                 WS_CHILD | (control.visible ? WS_VISIBLE : 0) | style, 0, 0, 0, 0,
-                                 hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(child.id)),
-                                 backend_.instance(), nullptr);
+    child.hwnd =
+        CreateWindowExW(exStyle, windowClass, widen(control.text).c_str(),
+                        WS_CHILD | (control.visible ? WS_VISIBLE : 0) | style, 0, 0, 0, 0, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(child.id)), instance, nullptr);
     if (!child.hwnd) return lastErrorStatus();
-    describeControl(child.hwnd, control,
-                    control.kind == ControlKind::Label && handles(control.name, Event::Click));
+    describeControl(child.hwnd, control, clickable);
     return kOk;
-}
-
-void Win32Window::applyFont(Child& child) {
-    const ControlDef& control = *child.definition;
-    if (!child.hwnd || control.kind == ControlKind::Image) return;
-    FontHandle own;
-    child.points = 0;
-    if (control.font) {
-        const std::wstring face = chooseTypeface(*control.font, guiFace(dpi_));
-        double points = control.font->points;
-        if (control.kind == ControlKind::Label && standsIn(*control.font, narrow(face))) {
-            RECT box{};
-            GetClientRect(child.hwnd, &box);
-            points = fittingPoints(*control.font, face, dpi_, windowText(child.hwnd),
-                                   SIZE{box.right, box.bottom});
-        }
-        own = createFont(*control.font, face, points, dpi_);
-        child.points = points;
-    }
-    const HFONT font = own ? own.get() : guiFont_.get();
-    SendMessageW(child.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    // The control has let go of its previous font now.
-    if (own) {
-        fonts_[&child] = std::move(own);
-    } else {
-        fonts_.erase(&child);
-    }
 }
 
 }  // namespace platform::win32

@@ -1,7 +1,6 @@
 // A timer control's ticks, from a waitable timer and SetTimer beside it.
 #include "platform/win32/tick_timer.h"
 
-#include "platform/win32/win32_backend.h"
 #include "timetext/timetext.h"
 
 namespace platform::win32 {

@@ -29,6 +29,11 @@ enum class Wake {
     SetTimer,    // WM_TIMER
 };
 
+// Sent to a window by the message loop when the waitable timer of its timer control (wParam:
+// the control's id) is due, so that the tick runs inside the window procedure as WM_TIMER does;
+// posted by the system's wait thread too (lParam: the Wake).
+inline constexpr UINT kTimerDueMessage = WM_APP + 1;
+
 class TickTimer {
   public:
     // For the window's timer of that id: a waitable timer, of high resolution where the system

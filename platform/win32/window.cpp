@@ -1,15 +1,20 @@
-// Top-level windows built from the definitions: building, layout, timers and messages.
+#include "platform/win32/window.h"
+
 #include <exception>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "platform/accessibility.h"
+#include "platform/faces.h"
+#include "platform/layer.h"
+#include "platform/layout.h"
 #include "platform/win32/accessible.h"
+#include "platform/win32/backend.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_backend.h"
 #include "resources/resource.h"
 
 namespace platform::win32 {
@@ -45,7 +50,7 @@ Win32Window::Win32Window(Win32Backend& backend, const WindowDef& definition, Win
     : Window(definition), backend_(backend), form_(form) {}
 
 Win32Window::~Win32Window() {
-    if (form_) form_->windowGone();
+    if (form_) form_->windowDestroyed();
     if (hwnd_) {
         // Not through the procedure any more: this object is going.
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -135,7 +140,12 @@ Status Win32Window::createChildren() {
         auto child = std::make_unique<Child>();
         child->definition = control;
         child->id = id++;
-        if (const Status made = createControl(*child); made.failed()) return made;
+        const bool clickable =
+            control->kind == ControlKind::Label && handles(control->name, Event::Click);
+        if (const Status made = createControl(*child, hwnd_, backend_.instance(), clickable);
+            made.failed()) {
+            return made;
+        }
         if (control->kind == ControlKind::TextBox) {
             textBoxes_.emplace(child.get(), &add(std::make_unique<Win32TextBox>(*this, *child)));
         } else if (control->kind == ControlKind::Label) {
@@ -197,6 +207,33 @@ void Win32Window::placeAtStart() {
                   window.right - window.left, window.bottom - window.top);
     SetWindowPos(hwnd_, nullptr, corner.x, corner.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::applyFont(Child& child) {
+    const ControlDef& control = *child.definition;
+    if (!child.hwnd || control.kind == ControlKind::Image) return;
+    FontHandle own;
+    child.points = 0;
+    if (control.font) {
+        const std::wstring face = chooseTypeface(*control.font, guiFace(dpi_));
+        double points = control.font->points;
+        if (control.kind == ControlKind::Label && standsIn(*control.font, narrow(face))) {
+            RECT box{};
+            GetClientRect(child.hwnd, &box);
+            points = fittingPoints(*control.font, face, dpi_, windowText(child.hwnd),
+                                   SIZE{box.right, box.bottom});
+        }
+        own = createFont(*control.font, face, points, dpi_);
+        child.points = points;
+    }
+    const HFONT font = own ? own.get() : guiFont_.get();
+    SendMessageW(child.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // The control has let go of its previous font now.
+    if (own) {
+        fonts_[&child] = std::move(own);
+    } else {
+        fonts_.erase(&child);
+    }
 }
 
 double Win32Window::fontPoints(std::string_view name) const {
@@ -276,7 +313,7 @@ LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, 
 
     LRESULT result = 0;
     ++window->busy_;
-    // Handlers run inside dispatch(), which catches; anything else must not leave this frame.
+    // Handlers run inside deliver(), which catches; anything else must not leave this frame.
     try {
         result = window->handle(message, wParam, lParam);
     } catch (...) {
@@ -348,6 +385,29 @@ std::optional<LRESULT> Win32Window::onCommand(int id, int code, HWND control) {
     return 0;
 }
 
+std::optional<LRESULT> Win32Window::onPaint(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLORSTATIC) {
+        const Child* child = childOf(reinterpret_cast<HWND>(lParam));
+        if (child && child->definition->kind == ControlKind::Label &&
+            !std::holds_alternative<DefaultColour>(child->definition->background)) {
+            return paintLabel(reinterpret_cast<HDC>(wParam), *child, brushes_);
+        }
+        return std::nullopt;
+    }
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        const Child* child = childOf(item->hwndItem);
+        if (!child || !child->picture) return std::nullopt;
+        drawPicture(*item, *child, brushes_.of(definition().background, kDefaultBackground), dpi_);
+        return TRUE;
+    }
+    RECT client{};  // WM_ERASEBKGND
+    GetClientRect(hwnd_, &client);
+    FillRect(reinterpret_cast<HDC>(wParam), &client,
+             brushes_.of(definition().background, kDefaultBackground));
+    return 1;
+}
+
 std::optional<LRESULT> Win32Window::onActivate(WORD state, bool minimised) {
     // Keyboard focus goes back to the control that had it, or to the first tab stop.
     if (state == WA_INACTIVE) {
@@ -385,7 +445,7 @@ std::optional<LRESULT> Win32Window::onDisplayChange(UINT message, WPARAM wParam,
 void Win32Window::onDestroy() {
     // Closed through its frame or at the end of the run; no program code runs.
     beginClosing();
-    if (form_) form_->windowGone();
+    if (form_) form_->windowDestroyed();
     form_ = nullptr;
     stopTimers();
     backend_.windowDestroyed(*this);

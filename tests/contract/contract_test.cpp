@@ -51,13 +51,13 @@ class Recorder final : public Backend {
         tickingUnderTheBox.push_back(ticking);
     }
     void endRun(int exitStatus) override {
-        this->exitStatus = exitStatus;
+        endStatus = exitStatus;
         real_.endRun(exitStatus);
     }
     std::vector<std::string> titles;
     std::vector<std::string> reports;
     std::vector<bool> tickingUnderTheBox;
-    std::optional<int> exitStatus;
+    std::optional<int> endStatus;
 
   private:
     Backend& real_;
@@ -260,12 +260,12 @@ TEST_F(Contract, BuildsEachWindowFromItsDefinition) {
     }
 }
 
-TEST_F(Contract, SettingATextRaisesTheChangeOnceWithTheNewTextInPlace) {
+TEST_F(Contract, SettingATextDeliversTheChangeOnceWithTheNewTextInPlace) {
     Form& form = show(BoxWindow<noteClick>::definition);
     Window& window = *driver->window(form);
     window.textBox("Box").setText("12:00:00");
     EXPECT_EQ(seen.changes, 1);
-    window.textBox("Box").setText("12:00:00");  // unchanged: raised again
+    window.textBox("Box").setText("12:00:00");  // unchanged: delivered again
     runFor(50);
     EXPECT_EQ(seen.changes, 2);
     EXPECT_THAT(seen.textsInChange, ElementsAre("12:00:00", "12:00:00"));
@@ -318,7 +318,7 @@ TEST_F(Contract, AFailingOperationIsReportedAndEndsTheRun) {
     driver->run(2000, [] { return driver->openWindows() == 0; });
     EXPECT_THAT(recorder->reports,
                 ElementsAre("Run-time error 0x80070005\nObject: Box\nInterface: TextBox"));
-    EXPECT_EQ(recorder->exitStatus, kErrorExitStatus);
+    EXPECT_EQ(recorder->endStatus, kErrorExitStatus);
     EXPECT_EQ(driver->openWindows(), 0u);
 }
 
@@ -344,7 +344,7 @@ TEST_F(Contract, AnyOtherExceptionIsReportedAsAnUnexpectedErrorOfItsWindow) {
         driver->run(2000, [] { return driver->openWindows() == 0; });
         EXPECT_THAT(recorder->reports,
                     ElementsAre("Run-time error 0x8000FFFF\nObject: Boxes\nInterface: Window"));
-        EXPECT_EQ(recorder->exitStatus, kErrorExitStatus);
+        EXPECT_EQ(recorder->endStatus, kErrorExitStatus);
         EXPECT_EQ(driver->openWindows(), 0u);
     }
 }
@@ -371,7 +371,7 @@ TEST_F(Contract, EventsOfAWindowThatIsClosingReachNoHandler) {
     EXPECT_THAT(seen.clicks, ElementsAre("closing"));
     EXPECT_EQ(seen.changes, 0);
     EXPECT_TRUE(recorder->reports.empty());
-    EXPECT_EQ(recorder->exitStatus, std::nullopt);
+    EXPECT_EQ(recorder->endStatus, std::nullopt);
     EXPECT_EQ(driver->openWindows(), 1u);  // the run goes on
 }
 
@@ -428,7 +428,7 @@ TEST_F(Contract, TheEndOfTheRunClosesEveryWindowAtOnceAndRunsNothingMore) {
     Form& ending = show(BoxWindow<endHere>::definition);
     driver->click(ending, "Note");
     EXPECT_FALSE(seen.ranOnAfterTheEnd);
-    EXPECT_EQ(recorder->exitStatus, 0);
+    EXPECT_EQ(recorder->endStatus, 0);
     EXPECT_EQ(driver->openWindows(), 0u);
     const std::size_t ticks = seen.ticks.size();
     runFor(200);

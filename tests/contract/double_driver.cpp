@@ -74,7 +74,7 @@ class DoubleDriver final : public Driver {
     // As the backend's own click does, on this very window.
     void click(Form& form, std::string_view name) override {
         fake::FakeWindow& window = fakeOf(form);
-        dispatch(findHandler(window.definition(), name, Event::Click), window);
+        deliver(findHandler(window.definition(), name, Event::Click), window);
     }
     void close(Form& form) override { backend_.close(fakeOf(form).name()); }
 

@@ -16,7 +16,7 @@
 #include <set>
 
 #include "driver.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/backend.h"
 
 namespace contract {
 
@@ -50,13 +50,13 @@ class QtDriver final : public Driver {
     Backend& backend() override { return backend_; }
     Window* window(Form& form) override {
         qt::QtWindow* window = static_cast<qt::QtForm&>(form).window();
-        return window && window->isVisible() && !window->closed() ? window : nullptr;
+        return window && window->isVisible() && !window->closing() ? window : nullptr;
     }
     std::size_t openWindows() override {
         std::size_t open = 0;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             const auto* window = dynamic_cast<qt::QtWindow*>(widget);
-            open += window && window->isVisible() && !window->closed();
+            open += window && window->isVisible() && !window->closing();
         }
         return open;
     }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "driver.h"
+#include "platform/win32/backend.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_backend.h"
 #include "tests/win32/name_changes.h"
 #include "tests/win32/session.h"
 

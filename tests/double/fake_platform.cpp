@@ -220,10 +220,10 @@ void FakeBackend::destroy(FakeWindow& window) {
     window.form = nullptr;
     window.beginClosing();
     for (auto& held : windows_) {
-        if (held.get() == &window) closed_.push_back(std::move(held));
+        if (held.get() == &window) destroyed_.push_back(std::move(held));
     }
     std::erase_if(windows_, [](const auto& held) { return held == nullptr; });
-    if (windows_.empty() && !exitStatus) exitStatus = 0;  // the last window closed
+    if (windows_.empty() && !endStatus) endStatus = 0;  // the last window closed
 }
 
 void FakeBackend::tick(std::string_view name, std::string_view timer,
@@ -238,7 +238,7 @@ void FakeBackend::tick(std::string_view name, std::string_view timer,
     tickTimes.push_back(wallClock);
     shown->deliver(timer, platform::Event::Tick);
     // Armed again after the tick, from the clock as it reads then, unless the tick ended it all.
-    if (!exitStatus && !shown->closed()) control.armed = control.schedule->next(wallClock);
+    if (!endStatus && !shown->closing()) control.armed = control.schedule->next(wallClock);
 }
 
 std::optional<std::chrono::nanoseconds> FakeBackend::armedWait(std::string_view name,
@@ -286,7 +286,7 @@ void FakeBackend::showError(std::string_view title, const std::string& message) 
 
 void FakeBackend::endRun(int status) {
     log.push_back("endRun " + std::to_string(status));
-    exitStatus = status;
+    endStatus = status;
     // Gone from the screen, kept to be looked at.
     for (auto& window : windows_) {
         if (window->form) window->form->window = nullptr;

@@ -41,7 +41,6 @@ class FakeWindow final : public platform::Window {
     std::vector<std::string> focusOrder() const;
     // The size a label's font is drawn at, fitted as the layer says.
     double points(std::string_view label) const;
-    bool closed() const { return closing(); }
     // How often a label's caption was written, each write told to assistive technology.
     int captionWrites(std::string_view label) const;
 
@@ -70,7 +69,7 @@ class FakeBackend final : public platform::Backend {
     std::vector<std::string> log;
     bool recording = true;  // off for long runs
     std::vector<std::string> reports;
-    std::optional<int> exitStatus;  // set when the run has ended
+    std::optional<int> endStatus;  // set when the run has ended
     // The resources the program carries; a test takes one away to see it missing.
     std::set<std::string, std::less<>> icons{"clockface", "grid"};
     std::set<std::string, std::less<>> pictures{"aboutpicture"};
@@ -133,7 +132,7 @@ class FakeBackend final : public platform::Backend {
     std::vector<Failure> failures_;
     std::vector<std::unique_ptr<FakeWindow>> windows_;
     std::vector<std::unique_ptr<FakeWindow>> ended_;
-    std::vector<std::unique_ptr<FakeWindow>> closed_;  // kept: a handler may still hold one
+    std::vector<std::unique_ptr<FakeWindow>> destroyed_;  // kept: a handler may still hold one
     std::unique_ptr<platform::Form> startup_;
 };
 

@@ -28,7 +28,7 @@
 #include "clock/clock_window.h"
 #include "double/fake_platform.h"
 #include "platform/contrast.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/backend.h"
 #include "program_state.h"
 
 // Readable failure messages.
@@ -420,7 +420,7 @@ TEST_F(Widgets, TheSameTextAgainLeavesTheFieldUntouchedAndTheStopRuleStillRuns) 
     auto& window = dynamic_cast<platform::Window&>(*form);
     form->findChild<QTimer*>(q(clockwindow::kTimer))
         ->stop();  // the ticks below are given one by one
-    platform::dispatch(clockwindow::onTick, window);
+    platform::deliver(clockwindow::onTick, window);
     auto* text1 = form->findChild<QLineEdit*>(q(clockwindow::kTimeBox));
     auto* text2 = form->findChild<QLineEdit*>(q(clockwindow::kDateBox));
     ASSERT_EQ(text2->text(), "18.12.26");
@@ -436,7 +436,7 @@ TEST_F(Widgets, TheSameTextAgainLeavesTheFieldUntouchedAndTheStopRuleStillRuns) 
     const PaintCounter timePaints(text1);
     const int readsBefore = clock.reads;
     for (int tick = 0; tick < 5; ++tick) {
-        platform::dispatch(clockwindow::onTick, window);
+        platform::deliver(clockwindow::onTick, window);
         QApplication::processEvents();
     }
     EXPECT_EQ(dateChanged.count(), 0);
@@ -449,7 +449,7 @@ TEST_F(Widgets, TheSameTextAgainLeavesTheFieldUntouchedAndTheStopRuleStillRuns) 
     EXPECT_EQ(clock.reads - readsBefore, 5 * 5);
 
     clock.push(2026, 12, 18, 10, 20, 22);
-    platform::dispatch(clockwindow::onTick, window);
+    platform::deliver(clockwindow::onTick, window);
     EXPECT_EQ(timeChanged.count(), 1);
     EXPECT_EQ(text1->text(), "10:20:22");
     EXPECT_EQ(dateChanged.count(), 0);
@@ -457,7 +457,7 @@ TEST_F(Widgets, TheSameTextAgainLeavesTheFieldUntouchedAndTheStopRuleStillRuns) 
 
     text2->selectAll();
     text2->insert("typed");  // the user's own edit is replaced at the next tick
-    platform::dispatch(clockwindow::onTick, window);
+    platform::deliver(clockwindow::onTick, window);
     EXPECT_EQ(text2->text(), "18.12.26");
 }
 
@@ -680,7 +680,7 @@ TEST_F(Widgets, TenThousandTicksOnRealWidgetsLeaveTheHeapAsItWas) {
                        std::chrono::milliseconds(tick % 140 * 100));
             for (int probe = 0; probe < 4; ++probe)
                 clock.push(start + std::chrono::minutes(tick / 140));
-            platform::dispatch(clockwindow::onTick, window);
+            platform::deliver(clockwindow::onTick, window);
             if (i % 100 == 0) QApplication::processEvents();  // let the fields repaint
         }
         QApplication::processEvents();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The display ends under the running clock, with the About window open: the X server it runs on,
-# or the Wayland compositor. Either way the clock says so in one line on standard error and
-# exits with status 1, at once: no abort, no core dump, nothing left running. And the clock's
-# handler of Qt's report, fed it by a probe from two threads at once, as Qt's Wayland client
-# can report it, where Qt itself would otherwise print its own line and end the program.
+# or the Wayland compositor.
+# - Either way the clock says so in one line on standard error and exits with status 1, at once:
+#   no abort, no core dump, nothing left running.
+# - The clock's handler of Qt's report, fed it by a probe from two threads at once, as Qt's
+#   Wayland client can report it (where Qt would print its own line and end the program).
 #   lost_display_test.sh CLOCK PROBE
 set -u
 clock=$(realpath "$1")

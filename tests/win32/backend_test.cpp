@@ -1,5 +1,7 @@
 // The Windows backend in-process: real windows and controls, built from the real definitions
 // and from small ones of the tests' own.
+#include "platform/win32/backend.h"
+
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <oleacc.h>
@@ -15,11 +17,11 @@
 
 #include "about/about_window.h"
 #include "clock/clock_window.h"
+#include "platform/faces.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/fonts.h"
 #include "platform/win32/picture.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_backend.h"
 #include "resources/resource.h"
 #include "tests/program_state.h"
 #include "tests/win32/name_changes.h"
@@ -185,7 +187,7 @@ const WindowDef boxWindow{.name = "Boxes",
                           .controls = boxControls,
                           .bindings = boxBindings};
 
-TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
+TEST_F(Win32Test, SetTextDeliversTheChangeOnceAndTheUsersTypingDeliversItToo) {
     changes.clear();
     Win32Window& window = show(boxWindow);
     EXPECT_NO_THROW(window.textBox("Box").setText("12:00:00"));
@@ -207,7 +209,7 @@ TEST_F(Win32Test, SetTextRaisesTheChangeOnceAndTheUsersTypingRaisesItToo) {
     EXPECT_THROW(window.label("Box"), RuntimeError);
 }
 
-TEST_F(Win32Test, TheSameTextAgainLeavesTheBoxUntouchedAndStillRaisesTheChange) {
+TEST_F(Win32Test, TheSameTextAgainLeavesTheBoxUntouchedAndStillDeliversTheChange) {
     changes.clear();
     Win32Window& window = show(boxWindow);
     ASSERT_NO_THROW(window.textBox("Box").setText("12:00:00"));

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The colour tests again in Windows 10's High Contrast Black and High Contrast White: for each,
-# the prefix's colours changed once (tests/kit.sh's wine_colour_scheme), and the backend's colour
-# tests and the probe's colours case run in them, each expecting that scheme's colours as
-# schemes.h writes them out. Windows 10's colours are set back at the end. The prefix is the one
-# every Windows test shares: nothing else may run meanwhile.
+# The colour tests again in Windows 10's High Contrast Black and High Contrast White.
+# - For each, the prefix's colours are changed once (tests/kit.sh's wine_colour_scheme), and the
+#   backend's colour tests and the probe's colours case expect them as schemes.h has them.
+# - Windows 10's colours are set back at the end.
+# - The prefix is the one every Windows test shares: nothing else may run meanwhile.
 # Usage: contrast_test.sh BACKEND_TEST_EXE PROBE_EXE CLOCK_EXE MENU_READER_DLL PICTURE_DIR
 . "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
 here=$(dirname "${BASH_SOURCE[0]}")

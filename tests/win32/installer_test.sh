@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The installer under Wine, in a fresh prefix of its own, run from a folder where a stand-in of
-# every planted DLL lies beside it, as in a Downloads folder, none of which it may load: on a
-# Windows older than clock.exe's floor it refuses; a silent install puts the clock under Program Files with its Start-menu
-# entry and uninstall record; the installed clock, started by the probe with its clock held,
-# ends itself at its mark; a silent uninstall leaves nothing behind. Needs an X display for the
-# clock.
+# every planted DLL lies beside it, as in a Downloads folder; it may load none of them.
+# - On a Windows older than clock.exe's floor it refuses.
+# - A silent install puts the clock under Program Files, with its Start-menu entry and its
+#   uninstall record.
+# - The installed clock, started by the probe with its clock held, ends itself at its mark.
+# - A silent uninstall leaves nothing behind.
+# Needs an X display for the clock.
 # Usage: installer_test.sh SETUP_EXE CLOCK_EXE VERSION PROBE_EXE
 set -uo pipefail
 setup=$1 built=$2 version=$3 probe=$4

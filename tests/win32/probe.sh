@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs probe.exe under Wine with libfaketime preloaded. The held clock's file has no folder in
-# its name: a clock.exe that the probe starts in the folder where it writes that file reads its
-# wall clock there, while the probe and Wine's own processes, in other folders, keep the real one.
-# A clock.exe given by its Unix path is started as a copy with a stand-in of every planted DLL
-# beside it (planted_dlls.txt); the run fails if any of them was loaded. An installed one, given
-# by its Windows path, is started where it is.
+# Runs probe.exe under Wine with libfaketime preloaded.
+# - The held clock's file has no folder in its name: only a clock.exe started in the folder that
+#   holds it reads the held clock; the probe and Wine's own processes keep the real one.
+# - A clock.exe given by its Unix path is started as a copy with a stand-in of every planted DLL
+#   beside it (planted_dlls.txt); the run fails if any of them was loaded.
+# - An installed one, given by its Windows path, is started where it is.
 # Usage: probe.sh PROBE_EXE CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]
 . "$(dirname "${BASH_SOURCE[0]}")/../kit.sh"
 [ -n "$libfaketime" ] || { echo "FAIL libfaketime is not installed (Debian's package)"; exit 1; }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/backend.h"
 
 namespace win32test {
 

@@ -12,7 +12,7 @@
 
 #include "platform/layer.h"
 #include "platform/tick_schedule.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/backend.h"
 #include "tests/win32/session.h"
 #include "timetext/timetext.h"
 
@@ -229,7 +229,8 @@ TEST_F(TickTimerTest, AWakeUpBeforeTheArmedTenthIsStaleAndOneAtItIsTheTick) {
             const WallTime due = armedAt + untilTick(armedAt, kInterval, least);
             // At once after arming: a stale one. Taken, it must at least be at its time.
             if (timer.take(wake)) {
-                EXPECT_GE(timetext::wallNow(), due) << "a wake-up before its tenth taken as its tick";
+                EXPECT_GE(timetext::wallNow(), due)
+                    << "a wake-up before its tenth taken as its tick";
                 // Nothing is armed until armNext: the round goes on from there.
             } else {
                 const WallTime at = waitForTheTick(armedAt, least);

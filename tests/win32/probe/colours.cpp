@@ -123,12 +123,11 @@ std::wstring besideReader(const std::wstring& readerDll, const wchar_t* name) {
 
 }  // namespace
 
-// The About window in the scheme the prefix is in, and then after a change of the colours
-// while it is open. A theme change on Windows changes the colours and sends WM_SYSCOLORCHANGE,
-// and repaints no window's controls. Under Wine the change has to be made inside clock.exe
-// (colour_setter.dll), and Wine's SetSysColors repaints every window itself; so the About
-// window's drawing is held (WM_SETREDRAW) while the colours change, as though no repaint came,
-// and then it gets WM_SYSCOLORCHANGE, as a theme change tells it.
+// The About window in the scheme the prefix is in, then after a change of colours while open.
+// - On Windows a theme change sends WM_SYSCOLORCHANGE and repaints no window's controls.
+// - Under Wine the change is made inside clock.exe (colour_setter.dll), and its SetSysColors
+//   repaints every window: so About's drawing is held (WM_SETREDRAW) while the colours change,
+//   and then it gets WM_SYSCOLORCHANGE, as after a theme change.
 void coloursCase(const Setup& setup, Checks& checks) {
     const schemes::Scheme* scheme = schemes::current();
     checks.equal("CLOCK_COLOUR_SCHEME names a scheme of the tests", true, scheme != nullptr);

@@ -3,16 +3,18 @@
 // placement, the pixels on screen, menu, and how it ends. PICTURE_DIR holds about.jpg and
 // about@2x.jpg. Run it through probe.sh, which preloads libfaketime.
 //
-// Every case starts the clock with its wall clock held at an exact moment until its window
-// shows that moment, and then lets it run on from there; so a slow start leaves a case the same
-// time before the clock's mark, and the end is checked at one exact mark. Wine's processes are
-// Linux processes, and Wine reads the system time for GetLocalTime and GetSystemTime(Precise)-
-// AsFileTime with clock_gettime in ntdll's Unix part, which libfaketime answers. A process that
-// CreateProcess starts gets this probe's Unix environment (Wine 8 does not hand the Windows
-// block on), so LD_PRELOAD and FAKETIME_* reach clock.exe. FAKETIME_TIMESTAMP_FILE names a file
-// without a folder, and only the clock is started in a folder that has one: this probe, Wine's
-// server (which records the exit times that GetProcessTimes reports) and Wine's other
-// processes keep the real time. Timers and waits run on the monotonic clock, which stays real.
+// The held clock:
+// - Every case holds the clock's wall clock at an exact moment until its window shows it, then
+//   lets it run on: a slow start leaves a case as far from the mark, and the end is checked at
+//   one exact mark.
+// - libfaketime reaches it: Wine reads the time for GetLocalTime and GetSystemTime(Precise)-
+//   AsFileTime with clock_gettime in ntdll's Unix part, and a process CreateProcess starts gets
+//   this probe's Unix environment (Wine 8 does not hand the Windows block on), so LD_PRELOAD
+//   and FAKETIME_* reach clock.exe.
+// - Only the clock is held: FAKETIME_TIMESTAMP_FILE names a file without a folder, found only
+//   where the clock is started; this probe, Wine's server (which records the exit times that
+//   GetProcessTimes reports) and Wine's other processes keep the real time.
+// - Timers and waits run on the monotonic clock, which stays real.
 //
 // Cases:
 //   run      the clock window, its fields and menu, centred in the work area; About twice
@@ -41,13 +43,14 @@
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
-// Wine keeps menus, and the icons and DPI of a window, per process: the run cases read them
-// inside clock.exe with menu_reader.dll, which they load there; they also check the command ids
-// that the other cases post to choose a menu command. dllsearch loads a DLL into the clock, as
-// that is what it tests. Wine keeps the system colours per process too: colours changes them
-// inside the clock with colour_setter.dll, which lies beside menu_reader.dll. The refusing
-// cases start the clock as its debugger and point import slots of it at stubs of theirs before
-// its own code runs (refusal.h). No other case reaches into the clock.
+// What reaches into clock.exe, and why (no other case does):
+// - Wine keeps menus, and a window's icons and DPI, per process: the run cases read them inside
+//   clock.exe with menu_reader.dll, and check there the command ids the other cases post.
+// - dllsearch loads a DLL into the clock: that is what it tests.
+// - Wine keeps the system colours per process too: colours changes them inside the clock with
+//   colour_setter.dll, which lies beside menu_reader.dll.
+// - The refusing cases start the clock as its debugger and point import slots of it at stubs
+//   of theirs before its own code runs (refusal.h).
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
 // "N passed, N failed"; exits 1 if any check failed.

@@ -52,12 +52,12 @@ Pixels bilinear(const Pixels& image, int width, int height) {
     return out;
 }
 
-// The clock draws the rendering renderingScale calls for (the 2x one above 96 dpi) with
-// StretchBlt in HALFTONE mode, whose filter is the system's own. Wine 8's is bilinear
-// interpolation, the destination pixel x sampling the source at x * source / destination: this
-// computes that from the decoded file, and leaves 1 a channel to the rounding of Wine's
-// fixed-point arithmetic. The same from the 1x rendering must lie well outside it, or the check
-// could not tell the one drawn from the other.
+// The picture as the clock draws it: the rendering renderingScale calls for (2x above 96 dpi),
+// through StretchBlt in HALFTONE mode, whose filter is the system's own.
+// - Wine 8's is bilinear: destination pixel x samples the source at x * source / destination.
+// - Worked out here from the decoded file, with 1 a channel left to Wine's fixed-point rounding.
+// - The same from the 1x rendering must lie well outside that, or the check could not tell
+//   which one was drawn.
 void checkResampledPicture(HWND box, const std::wstring& pictureDir, UINT dpi, Checks& checks) {
     constexpr int kTolerance = 1;
     const std::string at = " at " + std::to_string(dpi) + " dpi";
