@@ -1,10 +1,11 @@
 #pragma once
 
 // What assistive technology reports for a control or window: the name and description of its
-// definition, a dialog's role and description, a label's click as its default action; answered
-// through the window's own WM_GETOBJECT, for MSAA and UI Automation alike. The objects handed out
-// may outlive their window: once it is destroyed, every call answers RPC_E_DISCONNECTED, as the
-// system's own objects do.
+// definition, a dialog's role and description, a label's click as its default action.
+// - Answered through the window's own WM_GETOBJECT to MSAA; Windows' proxy passes it on to UI
+//   Automation clients.
+// - The objects handed out may outlive their window: once it is destroyed, every call answers
+//   RPC_E_DISCONNECTED, as the system's own objects do.
 
 #include <windows.h>
 
