@@ -282,7 +282,7 @@ TEST_F(TimerTest, TicksInTheSystemsModalLoopsComeOnTheTenths) {
         SendMessageW(hwnd, WM_SYSCOMMAND, loop.command, 0);
         KillTimer(nullptr, guard);
         afterTick = nullptr;
-        EXPECT_TRUE(ended) << "the loop ended with " << ticks.size() << " ticks, by the guard";
+        EXPECT_TRUE(ended) << "the loop ended after " << ticks.size() << " ticks, before the fifth";
         expectOnTheTenths(ticks);
     }
 }
