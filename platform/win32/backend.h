@@ -60,8 +60,6 @@ class Win32Backend final : public Backend {
 
     HINSTANCE instance() const { return instance_; }
     std::size_t openWindows() const;
-    // The run has ended: no more handlers, no quit of our own when the last window goes.
-    bool runEnded() const { return ended_; }
 
     // Waits up to timeoutMs for a message or a due timer and handles what came, as the event
     // loop does; false once WM_QUIT came, with its exit status.
@@ -79,7 +77,7 @@ class Win32Backend final : public Backend {
     HINSTANCE instance_;
     ATOM windowClass_;
     std::vector<std::unique_ptr<Win32Window>> windows_;
-    bool ended_ = false;
+    bool ended_ = false;  // no quit of our own when the last window goes
     // endRun's exit status: a modal loop that ends on the WM_QUIT posted with it may take it.
     std::optional<int> endStatus_;
 };
