@@ -3,7 +3,9 @@
 # early, and on one that reads its clock half a second ahead.
 # - Each is the real clock through a stand-in that holds its clock that much after the moment
 #   the test holds; the real clock as it is, where every check passes, is the control.
-# - Both would pass were the harness to hold whole seconds before the mark, not a tenth.
+# - The stand-in reads the test's moment as the clock does: through libfaketime, from the file
+#   libfaketime reads for the real clock. So both would pass were the harness to hold whole
+#   seconds there, not a tenth before the mark.
 #   held_clock_catches.sh TESTS_DIR CLOCK   (the folder of the tests to check)
 set -u
 tests=$(cd "$1" && pwd)
@@ -13,28 +15,44 @@ scratch_dir dir held-clock-catches
 
 # The stand-in: the clock itself (the same process, so that its windows are found by its pid),
 # its clock held in a file of its own, which follows the test's file that many seconds ahead.
-# The follower reads the moment that held_step writes beside the test's file, off libfaketime.
+# - It is started as the clock is, under libfaketime with the test's file; the follower reads
+#   the time there with that environment, as the clock would have.
+# - The follower runs off libfaketime, so that only its reading of the time is faked.
 ahead() {  # seconds, file
     cat >"$2" <<SCRIPT
 #!/usr/bin/env bash
-held=\$FAKETIME_TIMESTAMP_FILE
-mine=\$held.ahead
-follow() {
-    local moment
-    moment=\$(awk -v m="\$(cat "\$held.moment")" 'BEGIN { printf "%.3f", m + $1 }')
-    date -d "@\$moment" '+%F %T.%N' >"\$mine.new" && mv "\$mine.new" "\$mine"
-}
+held=\$FAKETIME_TIMESTAMP_FILE preload=\$LD_PRELOAD ahead=$1
+. "$dir/follow.sh"
+unset LD_PRELOAD
 follow
-env -u LD_PRELOAD bash -c "\$(declare -f follow); held='\$held' mine='\$mine'
-    last=; while kill -0 \$\$ 2>/dev/null; do
-        now=\\\$(cat '\$held.moment'); [ -z \"\\\$now\" ] || [ \"\\\$now\" = \"\\\$last\" ] ||
-            { follow; last=\\\$now; }
-        sleep 0.02
-    done" &
-FAKETIME_TIMESTAMP_FILE=\$mine exec "$clock" "\$@"
+follow_while \$\$ </dev/null >/dev/null 2>&1 &
+LD_PRELOAD=\$preload FAKETIME_TIMESTAMP_FILE=\$held.ahead exec "$clock" "\$@"
 SCRIPT
     chmod +x "$2"
 }
+cat >"$dir/follow.sh" <<'SCRIPT'
+# The time as the clock reads it, held by the test's file: seconds since the epoch, to the
+# millisecond (libfaketime reads 14.9 as 14.899999999; before 1970 -8.1 is second -9 and .9).
+read_held() {
+    LD_PRELOAD=$preload date '+%s %N' | awk '{ printf "%.3f", $1 + $2 / 1e9 }'
+}
+# Holds the stand-in's file that far ahead of it, whole or not at all.
+follow() {  # [the reading]
+    local moment
+    moment=$(awk -v m="${1:-$(read_held)}" -v a="$ahead" 'BEGIN { printf "%.3f", m + a }')
+    date -d "@$moment" '+%F %T.%N' >"$held.ahead.new" && mv "$held.ahead.new" "$held.ahead"
+}
+# At each step, while the clock runs: the held clock stands still between them.
+follow_while() {  # pid
+    local last now
+    last=$(read_held)
+    while kill -0 "$1" 2>/dev/null; do
+        now=$(read_held)
+        [ "$now" = "$last" ] || { follow "$now"; last=$now; }
+        sleep 0.02
+    done
+}
+SCRIPT
 ahead 0 "$dir/on-time"
 ahead 0.1 "$dir/tenth-early"
 ahead 0.5 "$dir/half-ahead"
