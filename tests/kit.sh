@@ -179,9 +179,10 @@ held_start() {  # file, moment, command...
 }
 # Holds the clock at another moment (seconds since the epoch, a fraction allowed), from the
 # program's next reading of it on.
+# Each file is written whole beside its place and moved there, so that no reader meets half of it.
 held_step() {  # file, moment
     date -d "@$2" '+%F %T.%N' >"$1.new" && mv "$1.new" "$1"
-    # Whole or not at all, for whoever follows it (held_clock_catches.sh).
+    # The moment as given, for a test to read back what it holds.
     echo "$2" >"$1.moment.new" && mv "$1.moment.new" "$1.moment"
 }
 # The first shown X window of a process with that title, waited for at most that long (60 s):
@@ -190,9 +191,13 @@ shown_window() {  # pid, title[, seconds]
     timeout "${3:-60}" xdotool search --sync --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null |
         head -n 1
 }
-# The first quarter-minute mark after a moment, in seconds since the epoch.
-# Rounded down before 1970 too, where bash's division rounds toward 0.
-next_mark() { echo $(($1 - ($1 % 15 + 15) % 15 + 15)); }
+# The first quarter-minute mark after a moment (seconds since the epoch, a fraction allowed).
+# Rounded down before 1970 too, where bash's division and a cut fraction round toward 0.
+next_mark() {  # moment
+    local whole=${1%%.*}
+    [[ "$1" == -*.*[1-9]* ]] && whole=$((whole - 1))
+    echo $((whole - (whole % 15 + 15) % 15 + 15))
+}
 # A moment at second SS of the coming minute, at least a minute from now, so that no held
 # clock runs behind the real one.
 moment_at_second() {  # second
