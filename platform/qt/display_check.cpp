@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace platform::qt {
 namespace {
 
@@ -148,6 +152,11 @@ void displayFound() {
 void programEnds(int status) {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build looks for leaks at exit, which _exit skips: here, then, and a leak
+    // ends the run as it would there.
+    __lsan_do_leak_check();
+#endif
     _exit(status);
 }
 
