@@ -20,7 +20,3 @@ add_library(sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaul
 target_compile_definitions(sanitizer_defaults
                            PRIVATE CLOCK_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 link_libraries(sanitizer_defaults)
-
-# On Wayland, Qt's client leaves allocations of libwayland-client's and of a plugin unloaded at
-# exit, not ours: the runs there skip the leak scan at exit. The same code is scanned on X11.
-set(CLOCK_WAYLAND_ENVIRONMENT "ASAN_OPTIONS=string_append::detect_leaks=0")

@@ -1,7 +1,8 @@
 // Linked into every program of a sanitizer build; options given at run time (ASAN_OPTIONS,
 // LSAN_OPTIONS, UBSAN_OPTIONS) still win.
 // - A finding ends the program at once, with a stack.
-// - Leaks are looked for at exit, but not those of the system libraries Qt loads (lsan.supp).
+// - Leaks are looked for at exit (on Wayland just before the program's early end), but not those
+//   of the system libraries Qt loads (lsan.supp).
 // - No check of the link order: the tests that hold the clock preload libfaketime before it.
 // - No interception of __tls_get_addr: GCC 12's runtime takes the two words before a loaded
 //   library's thread-local block that starts 16 bytes into a page for a header glibc no longer

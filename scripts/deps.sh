@@ -15,7 +15,7 @@ test_packages=(
     nsis osslsigncode openssl zip unzip
     openbox wmctrl desktop-file-utils appstream dpkg-dev dbus-daemon at-spi2-core python3-pyatspi orca
     debhelper lintian man-db bsdextrautils binutils locales-all
-    weston qt6-wayland
+    weston qt6-wayland libegl-mesa0
 )
 # Without what they recommend, which is hundreds of packages the tests never use:
 # devscripts for hardening-check, diffoscope-minimal to compare two builds of the package,

@@ -19,6 +19,10 @@ std::chrono::sys_seconds systemSeconds() {
 Moment localMomentOf(std::chrono::sys_seconds instant) {
     const std::time_t t = instant.time_since_epoch().count();
     std::tm local{};
+    // localtime_r keeps the zone it first read for the whole run; tzset reads /etc/localtime
+    // again, only when the file changed (one stat), so that a zone the user changes shows at
+    // the next tick. A TZ in the environment still wins.
+    tzset();
     localtime_r(&t, &local);
     return Moment{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour,        local.tm_min,     local.tm_sec};

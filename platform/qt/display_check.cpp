@@ -1,5 +1,6 @@
 #include "platform/qt/display_check.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -10,6 +11,10 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace platform::qt {
 namespace {
@@ -56,9 +61,39 @@ std::string displaysGiven() {
     return given;
 }
 
+// Whether a display answers, asked through its own client library as Qt's plugin would: loaded
+// only here, on the way out, so that a run costs nothing more. A library that cannot be loaded
+// leaves the answer to Qt's own words.
+template <typename Function>
+Function symbol(void* library, const char* name) {
+    return library != nullptr ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+}
+
+bool x11Answers() {  // at DISPLAY
+    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    const auto connect = symbol<void* (*)(const char*, int*)>(library, "xcb_connect");
+    const auto hasError = symbol<int (*)(void*)>(library, "xcb_connection_has_error");
+    if (connect == nullptr || hasError == nullptr) return true;
+    return hasError(connect(nullptr, nullptr)) == 0;  // the program ends right after
+}
+
+bool waylandAnswers() {  // at WAYLAND_DISPLAY
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+    const auto connect = symbol<void* (*)(const char*)>(library, "wl_display_connect");
+    return connect == nullptr || connect(nullptr) != nullptr;
+}
+
+// A display was given and answers: what failed is Qt's own platform (a plugin missing, or one
+// that cannot load), which its own words name.
+bool aDisplayAnswers() {
+    return (!qEnvironmentVariableIsEmpty("DISPLAY") && x11Answers()) ||
+           (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && waylandAnswers());
+}
+
 [[noreturn]] void endWithoutDisplay(const QString& fatalText) {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        // The user chose the platform: Qt's own words say best what went wrong with it.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || aDisplayAnswers()) {
+        // The user chose the platform, or the display is there: Qt's own words say best what
+        // went wrong with it.
         replayHeld();
         std::fprintf(stderr, "%s\n", qPrintable(fatalText));
     } else {
@@ -117,6 +152,11 @@ void displayFound() {
 void programEnds(int status) {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build looks for leaks at exit, which _exit skips: here, then, and a leak
+    // ends the run as it would there.
+    __lsan_do_leak_check();
+#endif
     _exit(status);
 }
 

@@ -2,9 +2,10 @@
 
 // Without a display Qt ends the program with an abort and a core dump while it builds the
 // application object. Between these two calls its messages are held back: if it finds no
-// display, the program says so in one line on standard error and exits with status 1;
-// otherwise the held messages go out as usual. Should the display be lost later, the program
-// ends with Qt's one line on standard error and status 1, at once.
+// display, the program says so in one line on standard error and exits with status 1; where
+// the display answers and Qt's platform itself failed (a plugin missing), Qt's own lines go out,
+// and so they do otherwise. Should the display be lost later, the program ends with Qt's one
+// line on standard error and status 1, at once.
 
 namespace platform::qt {
 

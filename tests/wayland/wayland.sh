@@ -6,16 +6,26 @@
 # windows show is read through AT-SPI, where weston shows them from its scene graph, and pixels
 # from its screenshots.
 #
-#   wayland.sh SCENARIO CLOCK    SCENARIO: program, about, about-reopen, keyboard-f10,
-#                                keyboard-alt or scale-2
+#   wayland.sh SCENARIO CLOCK [EXIT_WATCH]
+#     SCENARIO: program, program-egl (the same on Qt's wayland-egl platform), about,
+#     about-reopen, keyboard-f10, keyboard-alt or scale-2
+#     EXIT_WATCH: a library preloaded into the clock that says when its exit handlers run; the
+#     program scenarios check then that each run ends before Qt's teardown.
 #
 # With CLOCK_SAVE_SCREENSHOTS=1, "about" also saves docs/wayland-clock.png and
 # docs/wayland-about.png.
 set -u
 scenario=$1
 clock=$2
+exit_watch=${3:-}
 wayland=$(cd "$(dirname "$0")" && pwd)
 . "$wayland/../e2e/program_side.sh"
+if [ -n "$exit_watch" ]; then
+    printf '#!/bin/sh\nLD_PRELOAD="$LD_PRELOAD %q" exec %q "$@"\n' "$(realpath "$exit_watch")" \
+        "$(realpath "$clock")" >"$work/watched-clock"
+    chmod +x "$work/watched-clock"
+    clock=$work/watched-clock
+fi
 
 # --- the display: weston, its scene graph and screenshots, xdotool through its seat
 case $scenario in
@@ -24,6 +34,8 @@ scale-2) a11y_session && start_weston --scale=2 ;;
 *) a11y_session && start_weston ;;
 esac
 check "weston and the accessibility bus start" 0 $?
+# As some desktops and users start Qt on Wayland.
+[ "$scenario" = program-egl ] && export QT_QPA_PLATFORM=wayland-egl
 ln -s "$weston_dir/weston.log" "$work/weston.log"
 window_id() { weston_window "$pid" "$1" "${2:-$patience}"; }  # where weston shows it (weston_windows)
 day_at() { date -d "2026-12-18 $1" +%s; }  # hh:mm:ss: that moment of a fixed day
@@ -78,7 +90,7 @@ blue_share() {  # title, role, name
 }
 
 case $scenario in
-program)
+program | program-egl)
     # At each quarter-minute mark: 8 s before it, the fields show the held moment; held just
     # before the mark it runs on, held at it, it ends by itself with status 0.
     for second in 07 22 37 52; do
@@ -89,6 +101,11 @@ program)
         check "the date field shows the held date" 18.12.26 "$(described Form1 text Date 4)"
         check "the time field shows the held time" "10:20:$second" "$(described Form1 text Time 4)"
         if [ "$second" = 07 ]; then
+            # The plugin of that name ("wayland" is wayland-generic's).
+            plugin=libq$QT_QPA_PLATFORM.so
+            [ "$QT_QPA_PLATFORM" = wayland ] && plugin=libqwayland-generic.so
+            check "it runs on Qt's $QT_QPA_PLATFORM platform ($plugin)" yes \
+                "$(yes_no grep -q "/$plugin\$" "/proc/$pid/maps")"
             # Wayland gives a client no say where its window goes: whatever weston chose, the
             # window keeps its defined size, and its parts their places in it.
             read -r x y _ <<<"$form1"
@@ -111,6 +128,10 @@ program)
     a11y act Form1 Exit Press
     exit_taken Form1
     check "Exit from the menu ends the program with status 0" 0 "$status"
+    if [ -n "$exit_watch" ]; then
+        check "each run ends before Qt's teardown: no exit handler ran" 0 \
+            "$(grep -c '^clock: exit handlers ran$' "$work/clock.log")"
+    fi
     ;;
 about)
     start_clock_at "$(day_at 10:20:01)"
