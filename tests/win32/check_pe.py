@@ -175,10 +175,11 @@ def floor_checks(pe, floor):
     for name, since in sorted(LOOKED_UP.items()):
         if since > floor:
             yield f"{name} looked up, not imported", False, name in imported
-    # The two that every start looks up: the DLL search limit and the precise wall clock.
+    # The two that every start looks up: the DLL search limit and the precise wall clock. A
+    # whole name, ending in its NUL; what lies before it is the compiler's.
     for name in ["SetDefaultDllDirectories", "GetSystemTimePreciseAsFileTime"]:
         yield f"{name}'s name in the file, for GetProcAddress", True, \
-            pe.__data__.find(b"\0" + name.encode() + b"\0") >= 0
+            re.search(rb"(?<![\w])" + name.encode() + rb"\0", pe.__data__) is not None
     yield "kernel32 imports to look them up", ["GetModuleHandleW", "GetProcAddress"], [
         f for f in ["GetModuleHandleW", "GetProcAddress"] if f in imports.get("kernel32.dll", [])]
 
