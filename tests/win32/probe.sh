@@ -37,19 +37,13 @@ if [ -n "${planted:-}" ]; then
     else
         echo "ok   no stand-in beside clock.exe loaded: $(cd "$planted" && echo *.dll)"
     fi
-    # What clock.exe loaded, by name, that Windows looks for beside it: no KnownDLL, none
-    # that Windows takes from System32 as a KnownDLL's own import (kernelbase of kernel32,
-    # combase of ole32), nor Wine's own DLLs that its user32, sechost and the rest import
-    # (ucrtbase, version, win32u, zlib1, its X11 driver), nor what the probe loads into it.
-    unplanted=$("$here/loaded_dlls.sh" "$trace" clock.exe |
-        grep -vxF -f <(grep -v '^#' "$here/known_dlls.txt"; awk '/^[a-z]/ { print $1 }' \
-            "$here/planted_dlls.txt"; printf '%s\n' kernelbase combase ucrtbase version win32u \
-            zlib1 winex11.drv menu_reader colour_setter) | tr '\n' ' ')
+    unplanted=$(bash "$here/loaded_dlls.sh" "$trace" clock.exe --not-planted menu_reader colour_setter |
+        tr '\n' ' ')
     if [ -n "$unplanted" ]; then
         echo "FAIL DLLs clock.exe loaded that planted_dlls.txt does not name: $unplanted"
         [ "$status" -ne 0 ] || status=1
     else
-        echo "ok   every DLL clock.exe loaded is planted or Windows' own: $("$here/loaded_dlls.sh" \
+        echo "ok   every DLL clock.exe loaded is planted or Windows' own: $(bash "$here/loaded_dlls.sh" \
             "$trace" clock.exe | tr '\n' ' ')"
     fi
 fi
