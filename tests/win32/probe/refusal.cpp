@@ -91,7 +91,7 @@ Code procedureStub(const char* begins, ULONG_PTR counter, ULONG_PTR real) {
 Code searchFlagsStub(ULONG_PTR counter, ULONG_PTR real) {
     Code code;
     code.bytes({0x41, 0xF7, 0xC0, 0x00, 0x1F, 0x00, 0x00});  // test r8d, LOAD_LIBRARY_SEARCH_*
-    const std::size_t pass = code.jumpForward(0x74);          // jz pass
+    const std::size_t pass = code.jumpForward(0x74);         // jz pass
     code.count(counter);
     // mov dword gs:[0x68], ERROR_INVALID_PARAMETER: the thread's last error, in its TEB
     code.bytes({0x65, 0xC7, 0x04, 0x25, 0x68, 0x00, 0x00, 0x00, 0x57, 0x00, 0x00, 0x00});
@@ -189,9 +189,8 @@ bool FirstCallbackBreak::set(HANDLE process, ULONG_PTR base) {
 }
 
 bool FirstCallbackBreak::hitBy(const DEBUG_EVENT& event) const {
-    return address_ != 0 &&
-           reinterpret_cast<ULONG_PTR>(event.u.Exception.ExceptionRecord.ExceptionAddress) ==
-               address_;
+    return address_ != 0 && reinterpret_cast<ULONG_PTR>(
+                                event.u.Exception.ExceptionRecord.ExceptionAddress) == address_;
 }
 
 void FirstCallbackBreak::remove(HANDLE process, DWORD rewoundThread) {
@@ -284,18 +283,15 @@ bool RefusingStart::patch(HANDLE process, ULONG_PTR base, std::string& why) {
     if (patched && (refusal_.highResolutionTimer || refusal_.waitableTimer)) {
         patched = redirect(
             process, importSlot(process, base, "kernel32.dll", "CreateWaitableTimerExW"),
-            at + kStubSize, [&](ULONG_PTR real) {
-                return timerStub(refusal_.waitableTimer, at, at + 8, real);
-            });
+            at + kStubSize,
+            [&](ULONG_PTR real) { return timerStub(refusal_.waitableTimer, at, at + 8, real); });
         if (!patched) why = "CreateWaitableTimerExW's import slot not redirected";
     }
     if (patched && refusal_.preciseTime) {
-        patched =
-            redirect(process, importSlot(process, base, "kernel32.dll", "GetProcAddress"),
-                     at + 2 * kStubSize,
-                     [&](ULONG_PTR real) {
-                         return procedureStub("GetSystemTimePre", at + 4, real);
-                     });
+        patched = redirect(process, importSlot(process, base, "kernel32.dll", "GetProcAddress"),
+                           at + 2 * kStubSize, [&](ULONG_PTR real) {
+                               return procedureStub("GetSystemTimePre", at + 4, real);
+                           });
         if (!patched) why = "GetProcAddress's import slot not redirected";
     }
     if (patched && refusal_.setTimerTicks == false) {
@@ -305,15 +301,14 @@ bool RefusingStart::patch(HANDLE process, ULONG_PTR base, std::string& why) {
     }
     if (patched && refusal_.dllSearchFlags) {
         // After the precise wall clock's stub, if any: this one passes the rest on to it.
-        patched =
-            redirect(process, importSlot(process, base, "kernel32.dll", "GetProcAddress"),
-                     at + 4 * kStubSize,
-                     [&](ULONG_PTR real) {
-                         return procedureStub("SetDefaultDllDir", at + 12, real);
-                     }) &&
-            redirect(process, importSlot(process, base, "kernel32.dll", "LoadLibraryExW"),
-                     at + 5 * kStubSize,
-                     [&](ULONG_PTR real) { return searchFlagsStub(at + 16, real); });
+        patched = redirect(process, importSlot(process, base, "kernel32.dll", "GetProcAddress"),
+                           at + 4 * kStubSize,
+                           [&](ULONG_PTR real) {
+                               return procedureStub("SetDefaultDllDir", at + 12, real);
+                           }) &&
+                  redirect(process, importSlot(process, base, "kernel32.dll", "LoadLibraryExW"),
+                           at + 5 * kStubSize,
+                           [&](ULONG_PTR real) { return searchFlagsStub(at + 16, real); });
         if (!patched) why = "GetProcAddress's or LoadLibraryExW's import slot not redirected";
     }
     return patched;

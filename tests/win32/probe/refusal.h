@@ -33,8 +33,8 @@ struct Refused {
     bool read = false;
     unsigned timers = 0;
     unsigned preciseTime = 0;
-    unsigned timersGiven = 0;  // waitable timers asked for and let through
-    unsigned dllDirectories = 0;  // lookups of SetDefaultDllDirectories
+    unsigned timersGiven = 0;      // waitable timers asked for and let through
+    unsigned dllDirectories = 0;   // lookups of SetDefaultDllDirectories
     unsigned searchFlagLoads = 0;  // LoadLibraryExW with a LOAD_LIBRARY_SEARCH_* flag
 };
 
