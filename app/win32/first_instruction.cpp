@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/win32/dll_search.h"
 
@@ -35,7 +36,9 @@ __attribute__((no_stack_protector)) void NTAPI onProcessStart(PVOID image, DWORD
     seed = mixed(seed ^ (std::uint64_t{now.dwHighDateTime} << 32U) ^ now.dwLowDateTime);
     seed = mixed(seed ^ GetCurrentThreadId() ^ reinterpret_cast<std::uintptr_t>(&counter));
     seed = mixed(seed ^ reinterpret_cast<std::uintptr_t>(image));
-    __stack_chk_guard = reinterpret_cast<void*>(seed != 0 ? seed : 1);
+    if (seed == 0) seed = 1;  // 0 is "not set yet" to libssp
+    static_assert(sizeof __stack_chk_guard == sizeof seed);
+    std::memcpy(&__stack_chk_guard, &seed, sizeof seed);
     platform::win32::limitDllSearchToSystem();
 }
 
