@@ -37,8 +37,10 @@ if [ -n "${planted:-}" ]; then
     else
         echo "ok   no stand-in beside clock.exe loaded: $(cd "$planted" && echo *.dll)"
     fi
-    unplanted=$(bash "$here/loaded_dlls.sh" "$trace" clock.exe --not-planted menu_reader colour_setter |
-        tr '\n' ' ')
+    # The probe's own, which it loads into clock.exe by their full paths (planted: dllsearch's
+    # copy of menu_reader).
+    unplanted=$(bash "$here/loaded_dlls.sh" "$trace" clock.exe --not-planted menu_reader \
+        colour_setter planted | tr '\n' ' ')
     if [ -n "$unplanted" ]; then
         echo "FAIL DLLs clock.exe loaded that planted_dlls.txt does not name: $unplanted"
         [ "$status" -ne 0 ] || status=1
