@@ -8,7 +8,6 @@
 
 #include "clock/clock_window.h"
 #include "platform/win32/backend.h"
-#include "platform/win32/dll_search.h"
 #include "platform/win32/system_dlls.h"
 
 // A window program has no console: libstdc++'s own handler of an exception nothing caught
@@ -21,7 +20,6 @@ void __verbose_terminate_handler() {  // NOLINT(bugprone-reserved-identifier): r
 }  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    platform::win32::limitDllSearchToSystem();  // first: COM and the controls load DLLs
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     platform::win32::comctl32::initCommonControlsEx(&controls);
 

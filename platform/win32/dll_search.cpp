@@ -11,7 +11,11 @@ void limitDllSearchToSystem() {
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     const auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
         reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    // There the current folder at least leaves the search. The program's own folder stays first
+    // and nothing takes it out: so every DLL of ours is loaded by its full System32 path
+    // (systemDll), and nothing before this loaded one.
+    SetDllDirectoryW(L"");
 }
 
 }  // namespace platform::win32

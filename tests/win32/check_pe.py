@@ -31,16 +31,13 @@ SYSTEM_DLLS = {
     "shcore.dll", "uxtheme.dll", "ntdll.dll", "comdlg32.dll", "shlwapi.dll", "version.dll",
 }
 
-# The KnownDLLs of both Windows 7 and Windows 10 (HKLM\System\CurrentControlSet\Control\
-# Session Manager\KnownDLLs, with ntdll, which is always mapped): Windows takes these from
-# System32 whatever lies beside the exe. An imported DLL outside them is looked for in the exe's
-# own folder first, before the program runs, so clock.exe loads any other from System32 itself.
-KNOWN_DLLS = {
-    "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "difxapi.dll", "gdi32.dll", "imagehlp.dll",
-    "imm32.dll", "kernel32.dll", "msctf.dll", "msvcrt.dll", "normaliz.dll", "nsi.dll",
-    "ntdll.dll", "ole32.dll", "oleaut32.dll", "psapi.dll", "rpcrt4.dll", "sechost.dll",
-    "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll",
-}
+# The KnownDLLs of both Windows 7 and Windows 10, which Windows takes from System32 whatever lies
+# beside the exe. An imported DLL outside them is looked for in the exe's own folder first,
+# before the program runs, so clock.exe loads any other from System32 itself.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "known_dlls.txt"),
+          encoding="utf-8") as known:
+    KNOWN_DLLS = {line.strip() + ".dll" for line in known
+                  if line.strip() and not line.startswith("#")}
 # Nor is comctl32: the manifest's side-by-side dependency has Windows take it from its store, but
 # what it imports in turn is looked for beside the exe first, as any other DLL's imports are.
 # The C runtime's local time follows a TZ variable over the user's zone, and knows no time
@@ -175,10 +172,11 @@ def floor_checks(pe, floor):
     for name, since in sorted(LOOKED_UP.items()):
         if since > floor:
             yield f"{name} looked up, not imported", False, name in imported
-    # The two that every start looks up: the DLL search limit and the precise wall clock.
+    # The two that every start looks up: the DLL search limit and the precise wall clock. A
+    # whole name, ending in its NUL; what lies before it is the compiler's.
     for name in ["SetDefaultDllDirectories", "GetSystemTimePreciseAsFileTime"]:
         yield f"{name}'s name in the file, for GetProcAddress", True, \
-            pe.__data__.find(b"\0" + name.encode() + b"\0") >= 0
+            re.search(rb"(?<![\w])" + name.encode() + rb"\0", pe.__data__) is not None
     yield "kernel32 imports to look them up", ["GetModuleHandleW", "GetProcAddress"], [
         f for f in ["GetModuleHandleW", "GetProcAddress"] if f in imports.get("kernel32.dll", [])]
 

@@ -56,12 +56,19 @@ check "silent install on Windows Vista: refused, exit status" 1 "$?"
 check "on Windows Vista: no clock folder" no "$([ -e "$dir" ] && echo yes || echo no)"
 "$wine" reg delete 'HKCU\Software\Wine' /v Version /f </dev/null >>"$log" 2>&1
 
-run "$setup" /S
+# Its loads traced: each DLL it loaded that Windows would look for beside it must be planted.
+WINEDEBUG=-all,+pid,+loaddll "$wine" "$setup" /S </dev/null >>"$log" 2>"$work/install.trace"
 check "silent install: exit status" 0 "$?"
 check "installed clock.exe is the built one" yes "$(cmp -s "$built" "$dir/clock.exe" && echo yes)"
 check "installed files" "LICENSE.txt clock.exe uninstall.exe" "$(cd "$dir" && echo *)"
 check "stand-ins beside the setup exe loaded into it ($(cd "$downloads" && echo *.dll))" "" \
     "$(loaded_stand_ins)"
+echo "     the setup exe loaded: $(bash "$here/loaded_dlls.sh" "$work/install.trace" \
+    "$(basename "$setup")" | tr '\n' ' ')"
+# Its own: NSIS's System plugin, which it unpacks and loads by its full path.
+check "DLLs the setup exe loaded that planted_dlls.txt does not name" "" \
+    "$(bash "$here/loaded_dlls.sh" "$work/install.trace" "$(basename "$setup")" --not-planted \
+        system | tr '\n' ' ')"
 
 # Held at second 07 until its window shows it, then left alone: it ends itself at second 15.
 # It runs while the uninstall record is read.

@@ -440,6 +440,7 @@ const std::map<std::wstring, Case>& cases() {
     static const std::map<std::wstring, Case> withTimerCases = [] {
         std::map<std::wstring, Case> merged = all;
         addTimerCases(merged);
+        addDllCases(merged);
         return merged;
     }();
     return withTimerCases;

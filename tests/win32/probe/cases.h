@@ -48,5 +48,7 @@ void selfEnd(const Setup& setup, Checks& checks, const Starter& starter,
              const std::function<void(const Clock&)>& whileRunning);
 // The cases of clock.exe's timers and wall clock, with what an older Windows lacks refused.
 void addTimerCases(std::map<std::wstring, Case>& cases);
+// The case of clock.exe's DLL loading where Windows cannot limit the search to System32.
+void addDllCases(std::map<std::wstring, Case>& cases);
 
 }  // namespace probe

@@ -40,6 +40,9 @@
 //            waitable timer, or that and GetSystemTimePreciseAsFileTime refused inside clock.exe
 //   menuloop, moveloop  selfend, inside the menu bar's or a move's modal loop, with SetTimer
 //            arming nothing there
+//   searchfallback  selfend, with About open and asked for its accessible object, where the DLL
+//            search cannot be limited to System32 (refused inside clock.exe as Windows 7 without
+//            KB2533623 refuses it)
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
@@ -85,7 +88,7 @@ int wmain(int argc, wchar_t** argv) {
             "usage: probe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]\n"
             "       CASE: "
             "run|scaled|doubled|selfend|after3000|credit|close|dllsearch|access|reader|"
-            "separator|colours|plaintimer|settimer|windows7|menuloop|moveloop\n"
+            "separator|colours|plaintimer|settimer|windows7|menuloop|moveloop|searchfallback\n"
             "       probe desktop\n");
         return 2;
     }

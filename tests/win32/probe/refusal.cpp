@@ -65,15 +65,16 @@ Code timerStub(bool all, ULONG_PTR refused, ULONG_PTR given, ULONG_PTR real) {
     return code;
 }
 
-// GetProcAddress(module, name in rdx): a name, not an ordinal, of "GetSystemTimePre...".
-Code procedureStub(ULONG_PTR counter, ULONG_PTR real) {
+// GetProcAddress(module, name in rdx): a name, not an ordinal, that begins with those 16
+// characters ("GetSystemTimePre").
+Code procedureStub(const char* begins, ULONG_PTR counter, ULONG_PTR real) {
     Code code;
     code.bytes({0x48, 0x81, 0xFA, 0xFF, 0xFF, 0x00, 0x00});  // cmp rdx, 0xFFFF
     const std::size_t ordinal = code.jumpForward(0x76);      // jbe pass
-    code.movRax(eightChars("GetSyste"));
+    code.movRax(eightChars(begins));
     code.bytes({0x48, 0x39, 0x02});                    // cmp [rdx], rax
     const std::size_t other = code.jumpForward(0x75);  // jne pass
-    code.movRax(eightChars("mTimePre"));
+    code.movRax(eightChars(begins + 8));
     code.bytes({0x48, 0x39, 0x42, 0x08});               // cmp [rdx+8], rax
     const std::size_t other2 = code.jumpForward(0x75);  // jne pass
     code.count(counter);
@@ -81,6 +82,21 @@ Code procedureStub(ULONG_PTR counter, ULONG_PTR real) {
     code.place(ordinal);
     code.place(other);
     code.place(other2);
+    code.jumpTo(real);
+    return code;
+}
+
+// LoadLibraryExW(name, file, flags in r8d): with a LOAD_LIBRARY_SEARCH_* flag, null and
+// ERROR_INVALID_PARAMETER, as Windows 7 answers a flag it does not know.
+Code searchFlagsStub(ULONG_PTR counter, ULONG_PTR real) {
+    Code code;
+    code.bytes({0x41, 0xF7, 0xC0, 0x00, 0x1F, 0x00, 0x00});  // test r8d, LOAD_LIBRARY_SEARCH_*
+    const std::size_t pass = code.jumpForward(0x74);         // jz pass
+    code.count(counter);
+    // mov dword gs:[0x68], ERROR_INVALID_PARAMETER: the thread's last error, in its TEB
+    code.bytes({0x65, 0xC7, 0x04, 0x25, 0x68, 0x00, 0x00, 0x00, 0x57, 0x00, 0x00, 0x00});
+    code.refuse();
+    code.place(pass);
     code.jumpTo(real);
     return code;
 }
@@ -143,7 +159,61 @@ bool redirect(HANDLE process, ULONG_PTR slot, ULONG_PTR stubAt, MakeStub makeStu
     return written;
 }
 
+// Writes code into the image, whatever its pages' protection.
+bool writeCode(HANDLE process, ULONG_PTR address, unsigned char byte) {
+    auto* const at = reinterpret_cast<void*>(address);
+    DWORD was = 0;
+    if (!VirtualProtectEx(process, at, 1, PAGE_EXECUTE_READWRITE, &was)) return false;
+    const bool written = WriteProcessMemory(process, at, &byte, 1, nullptr) != FALSE;
+    VirtualProtectEx(process, at, 1, was, &was);
+    FlushInstructionCache(process, at, 1);
+    return written;
+}
+
+}  // namespace
+
+bool FirstCallbackBreak::set(HANDLE process, ULONG_PTR base) {
+    IMAGE_DOS_HEADER dos{};
+    IMAGE_NT_HEADERS64 nt{};
+    IMAGE_TLS_DIRECTORY64 tls{};
+    const IMAGE_DATA_DIRECTORY& directory =
+        nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_TLS];
+    if (!readAt(process, base, dos) || !readAt(process, base + dos.e_lfanew, nt) ||
+        directory.VirtualAddress == 0 || !readAt(process, base + directory.VirtualAddress, tls) ||
+        tls.AddressOfCallBacks == 0 || !readAt(process, tls.AddressOfCallBacks, address_) ||
+        address_ == 0 || !readAt(process, address_, original_) ||
+        !writeCode(process, address_, 0xCC)) {  // int3
+        address_ = 0;
+    }
+    return address_ != 0;
+}
+
+bool FirstCallbackBreak::hitBy(const DEBUG_EVENT& event) const {
+    return address_ != 0 && reinterpret_cast<ULONG_PTR>(
+                                event.u.Exception.ExceptionRecord.ExceptionAddress) == address_;
+}
+
+void FirstCallbackBreak::remove(HANDLE process, DWORD rewoundThread) {
+    if (address_ == 0) return;
+    writeCode(process, address_, original_);
+    if (rewoundThread != 0) {
+        const HANDLE thread =
+            OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, rewoundThread);
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL;
+        if (thread && GetThreadContext(thread, &context)) {
+            context.Rip = address_;
+            SetThreadContext(thread, &context);
+        }
+        if (thread) CloseHandle(thread);
+    }
+    address_ = 0;
+}
+
+namespace {
+
 constexpr ULONG_PTR kStubSize = 256;
+constexpr ULONG_PTR kStubs = 6;  // the counters' block, then one for each stub
 
 }  // namespace
 
@@ -160,6 +230,8 @@ bool RefusingStart::operator()(const std::wstring& exe, const std::wstring& fold
     DebugSetProcessKillOnExit(FALSE);
     const HANDLE process = clock.info.hProcess;
     ULONG_PTR base = 0;
+    FirstCallbackBreak callbackBreak;
+    bool tried = false;
     bool patched = false;
     why = "no loader breakpoint";
     for (;;) {
@@ -171,42 +243,22 @@ bool RefusingStart::operator()(const std::wstring& exe, const std::wstring& fold
         if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) {
             base = reinterpret_cast<ULONG_PTR>(event.u.CreateProcessInfo.lpBaseOfImage);
             if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
+            callbackBreak.set(process, base);
         } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile) {
             CloseHandle(event.u.LoadDll.hFile);
         }
-        const bool loaderBreak =
+        const bool breakpoint =
             event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
             event.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT;
-        if (loaderBreak) {
-            // The counters, then the stubs.
-            auto* memory = static_cast<unsigned char*>(VirtualAllocEx(
-                process, nullptr, 4 * kStubSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
-            counters_ = memory;
-            const auto at = reinterpret_cast<ULONG_PTR>(memory);
-            patched = memory != nullptr;
-            why = patched ? "" : "no memory in clock.exe";
-            if (patched && (refusal_.highResolutionTimer || refusal_.waitableTimer)) {
-                patched = redirect(
-                    process, importSlot(process, base, "kernel32.dll", "CreateWaitableTimerExW"),
-                    at + kStubSize, [&](ULONG_PTR real) {
-                        return timerStub(refusal_.waitableTimer, at, at + 8, real);
-                    });
-                if (!patched) why = "CreateWaitableTimerExW's import slot not redirected";
-            }
-            if (patched && refusal_.preciseTime) {
-                patched =
-                    redirect(process, importSlot(process, base, "kernel32.dll", "GetProcAddress"),
-                             at + 2 * kStubSize,
-                             [&](ULONG_PTR real) { return procedureStub(at + 4, real); });
-                if (!patched) why = "GetProcAddress's import slot not redirected";
-            }
-            if (patched && refusal_.setTimerTicks == false) {
-                patched = redirect(process, importSlot(process, base, "user32.dll", "SetTimer"),
-                                   at + 3 * kStubSize, [](ULONG_PTR) { return inertSetTimer(); });
-                if (!patched) why = "SetTimer's import slot not redirected";
-            }
+        // The imports are bound at either breakpoint, whichever comes first.
+        if (breakpoint && !tried) {
+            tried = true;
+            patched = patch(process, base, why);
         }
-        const DWORD how = event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT && !loaderBreak
+        const bool atCallback = breakpoint && callbackBreak.hitBy(event);
+        const bool loaderBreak = breakpoint && !atCallback;
+        if (breakpoint) callbackBreak.remove(process, atCallback ? event.dwThreadId : 0);
+        const DWORD how = event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT && !breakpoint
                               ? DBG_EXCEPTION_NOT_HANDLED
                               : DBG_CONTINUE;
         ContinueDebugEvent(event.dwProcessId, event.dwThreadId, how);
@@ -216,12 +268,60 @@ bool RefusingStart::operator()(const std::wstring& exe, const std::wstring& fold
     return patched;
 }
 
+bool RefusingStart::patch(HANDLE process, ULONG_PTR base, std::string& why) {
+    // The counters, then the stubs.
+    auto* memory = static_cast<unsigned char*>(VirtualAllocEx(
+        process, nullptr, kStubs * kStubSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+    counters_ = memory;
+    const auto at = reinterpret_cast<ULONG_PTR>(memory);
+    if (!memory) {
+        why = "no memory in clock.exe";
+        return false;
+    }
+    why = "";
+    bool patched = true;
+    if (patched && (refusal_.highResolutionTimer || refusal_.waitableTimer)) {
+        patched = redirect(
+            process, importSlot(process, base, "kernel32.dll", "CreateWaitableTimerExW"),
+            at + kStubSize,
+            [&](ULONG_PTR real) { return timerStub(refusal_.waitableTimer, at, at + 8, real); });
+        if (!patched) why = "CreateWaitableTimerExW's import slot not redirected";
+    }
+    if (patched && refusal_.preciseTime) {
+        patched = redirect(process, importSlot(process, base, "kernel32.dll", "GetProcAddress"),
+                           at + 2 * kStubSize, [&](ULONG_PTR real) {
+                               return procedureStub("GetSystemTimePre", at + 4, real);
+                           });
+        if (!patched) why = "GetProcAddress's import slot not redirected";
+    }
+    if (patched && refusal_.setTimerTicks == false) {
+        patched = redirect(process, importSlot(process, base, "user32.dll", "SetTimer"),
+                           at + 3 * kStubSize, [](ULONG_PTR) { return inertSetTimer(); });
+        if (!patched) why = "SetTimer's import slot not redirected";
+    }
+    if (patched && refusal_.dllSearchFlags) {
+        // After the precise wall clock's stub, if any: this one passes the rest on to it.
+        patched = redirect(process, importSlot(process, base, "kernel32.dll", "GetProcAddress"),
+                           at + 4 * kStubSize,
+                           [&](ULONG_PTR real) {
+                               return procedureStub("SetDefaultDllDir", at + 12, real);
+                           }) &&
+                  redirect(process, importSlot(process, base, "kernel32.dll", "LoadLibraryExW"),
+                           at + 5 * kStubSize,
+                           [&](ULONG_PTR real) { return searchFlagsStub(at + 16, real); });
+        if (!patched) why = "GetProcAddress's or LoadLibraryExW's import slot not redirected";
+    }
+    return patched;
+}
+
 Refused RefusingStart::refused(const Clock& clock) const {
     Refused refused;
     const auto at = reinterpret_cast<ULONG_PTR>(counters_);
     refused.read = at && readAt(clock.info.hProcess, at, refused.timers) &&
                    readAt(clock.info.hProcess, at + 4, refused.preciseTime) &&
-                   readAt(clock.info.hProcess, at + 8, refused.timersGiven);
+                   readAt(clock.info.hProcess, at + 8, refused.timersGiven) &&
+                   readAt(clock.info.hProcess, at + 12, refused.dllDirectories) &&
+                   readAt(clock.info.hProcess, at + 16, refused.searchFlagLoads);
     return refused;
 }
 

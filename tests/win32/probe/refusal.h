@@ -1,8 +1,10 @@
 #pragma once
 
 // clock.exe started with the system functions an older Windows lacks refused inside it: the
-// probe starts it as its debugger, and at the loader's breakpoint (its imports bound, none of
-// its code run) points its import slots at small stubs of ours, then lets it go. The shipped
+// probe starts it as its debugger, and once its imports are bound, before any of its code runs,
+// points its import slots at small stubs of ours, then lets it go. That is the loader's
+// breakpoint or one of ours at its first TLS callback, whichever comes first: Windows breaks
+// before it runs the TLS callbacks, Wine after. The shipped
 // clock.exe has no switch of its own for any of this.
 #include <windows.h>
 
@@ -21,6 +23,9 @@ struct Refusal {
     bool preciseTime = false;
     // false: SetTimer is answered but arms nothing, so that no tick is WM_TIMER's.
     bool setTimerTicks = true;
+    // Windows 7 without KB2533623: GetProcAddress of SetDefaultDllDirectories answers null, and
+    // LoadLibraryExW with a LOAD_LIBRARY_SEARCH_* flag fails with ERROR_INVALID_PARAMETER.
+    bool dllSearchFlags = false;
 };
 
 // How often each stub refused, read from clock.exe while it runs.
@@ -28,7 +33,23 @@ struct Refused {
     bool read = false;
     unsigned timers = 0;
     unsigned preciseTime = 0;
-    unsigned timersGiven = 0;  // waitable timers asked for and let through
+    unsigned timersGiven = 0;      // waitable timers asked for and let through
+    unsigned dllDirectories = 0;   // lookups of SetDefaultDllDirectories
+    unsigned searchFlagLoads = 0;  // LoadLibraryExW with a LOAD_LIBRARY_SEARCH_* flag
+};
+
+// An int3 at the first TLS callback of an image, the first of its code that runs.
+class FirstCallbackBreak {
+  public:
+    // False if the image at base has none, or it could not be set.
+    bool set(HANDLE process, ULONG_PTR base);
+    bool hitBy(const DEBUG_EVENT& event) const;
+    // The code as it was; the thread that hit the break, if any, back at the callback's start.
+    void remove(HANDLE process, DWORD rewoundThread);
+
+  private:
+    ULONG_PTR address_ = 0;
+    unsigned char original_ = 0;
 };
 
 class RefusingStart {
@@ -40,6 +61,8 @@ class RefusingStart {
     Refused refused(const Clock& clock) const;
 
   private:
+    // The stubs in place; false with the reason.
+    bool patch(HANDLE process, ULONG_PTR base, std::string& why);
     Refusal refusal_;
     void* counters_ = nullptr;  // in clock.exe
 };
