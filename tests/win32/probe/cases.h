@@ -48,5 +48,7 @@ void selfEnd(const Setup& setup, Checks& checks, const Starter& starter,
              const std::function<void(const Clock&)>& whileRunning);
 // The cases of clock.exe's timers and wall clock, with what an older Windows lacks refused.
 void addTimerCases(std::map<std::wstring, Case>& cases);
+// The cases of Windows' zone: zones users live in, its daylight saving off, a change mid-run.
+void addZoneCases(std::map<std::wstring, Case>& cases);
 
 }  // namespace probe

@@ -40,6 +40,10 @@
 //            waitable timer, or that and GetSystemTimePreciseAsFileTime refused inside clock.exe
 //   menuloop, moveloop  selfend, inside the menu bar's or a move's modal loop, with SetTimer
 //            arming nothing there
+//   tokyo, kolkata, auckland  in the zone of the probe's TZ, held where a wrong zone shows:
+//            local midnight, and New Year in the southern summer
+//   daylight, zonechange  in Berlin's zone, with daylight saving turned off, on and off again,
+//            or the zone changed to Tokyo's, while the clock runs
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
@@ -50,7 +54,9 @@
 // - Wine keeps the system colours per process too: colours changes them inside the clock with
 //   colour_setter.dll, which lies beside menu_reader.dll.
 // - The refusing cases start the clock as its debugger and point import slots of it at stubs
-//   of theirs before its own code runs (refusal.h).
+//   of theirs before its own code runs (refusal.h); daylight and zonechange so answer its
+//   GetDynamicTimeZoneInformation as Windows does, where Wine ignores the daylight-saving
+//   setting and takes a process's zone from its Unix TZ alone.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
 // "N passed, N failed"; exits 1 if any check failed.
@@ -85,7 +91,8 @@ int wmain(int argc, wchar_t** argv) {
             "usage: probe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]\n"
             "       CASE: "
             "run|scaled|doubled|selfend|after3000|credit|close|dllsearch|access|reader|"
-            "separator|colours|plaintimer|settimer|windows7|menuloop|moveloop\n"
+            "separator|colours|plaintimer|settimer|windows7|menuloop|moveloop|tokyo|kolkata|"
+            "auckland|daylight|zonechange\n"
             "       probe desktop\n");
         return 2;
     }
