@@ -299,8 +299,8 @@ void selfEndCase(const Setup& setup, Checks& checks) {
 // before 1970.
 void after3000Case(const Setup& setup, Checks& checks) {
     constexpr ULONGLONG kMinute = 60 * kSecond;
-    selfEndFrom(setup, checks, (11644473600ULL + 32535216000ULL) * kSecond - kMinute, 52, userStart,
-                nullptr);
+    selfEndFrom(setup, checks, (11644473600ULL + 32535216000ULL) * kSecond - kMinute, 52,
+                userStart, nullptr);
 }
 
 // Runs a case's body once the clock is started and its About window open.
@@ -425,11 +425,18 @@ void accessCase(const Setup& setup, Checks& checks) {
 }  // namespace
 
 const std::map<std::wstring, Case>& cases() {
-    static const std::map<std::wstring, Case> all{
-        {L"run", runCase},         {L"scaled", scaledCase},       {L"doubled", doubledCase},
-        {L"selfend", selfEndCase}, {L"after3000", after3000Case}, {L"credit", creditCase},
-        {L"close", closeCase},     {L"dllsearch", dllSearchCase}, {L"access", accessCase},
-        {L"reader", readerCase},   {L"separator", separatorCase}, {L"colours", coloursCase}};
+    static const std::map<std::wstring, Case> all{{L"run", runCase},
+                                                  {L"scaled", scaledCase},
+                                                  {L"doubled", doubledCase},
+                                                  {L"selfend", selfEndCase},
+                                                  {L"after3000", after3000Case},
+                                                  {L"credit", creditCase},
+                                                  {L"close", closeCase},
+                                                  {L"dllsearch", dllSearchCase},
+                                                  {L"access", accessCase},
+                                                  {L"reader", readerCase},
+                                                  {L"separator", separatorCase},
+                                                  {L"colours", coloursCase}};
     static const std::map<std::wstring, Case> withTimerCases = [] {
         std::map<std::wstring, Case> merged = all;
         addTimerCases(merged);
