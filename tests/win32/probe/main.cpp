@@ -44,6 +44,7 @@
 //            local midnight, and New Year in the southern summer
 //   daylight, zonechange  in Berlin's zone, with daylight saving turned off, on and off again,
 //            or the zone changed to Tokyo's, while the clock runs
+//   rules    in Tokyo's zone, its rules updated an hour ahead while the clock runs
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
@@ -92,7 +93,7 @@ int wmain(int argc, wchar_t** argv) {
             "       CASE: "
             "run|scaled|doubled|selfend|after3000|credit|close|dllsearch|access|reader|"
             "separator|colours|plaintimer|settimer|windows7|menuloop|moveloop|tokyo|kolkata|"
-            "auckland|daylight|zonechange\n"
+            "auckland|daylight|zonechange|rules\n"
             "       probe desktop\n");
         return 2;
     }

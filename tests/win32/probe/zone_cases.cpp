@@ -107,6 +107,42 @@ class SavedZone {
     std::map<std::wstring, Value> saved_;
 };
 
+// A zone's rules among Windows' zones, as an update of Windows writes them, put back at the end.
+class SavedRules {
+  public:
+    explicit SavedRules(const wchar_t* zone) : key_(std::wstring(kZonesKey) + L"\\" + zone) {
+        DWORD size = sizeof rules_;
+        saved_ = RegGetValueW(HKEY_LOCAL_MACHINE, key_.c_str(), L"TZI", RRF_RT_REG_BINARY, nullptr,
+                              &rules_, &size) == ERROR_SUCCESS &&
+                 size == sizeof rules_;
+    }
+    ~SavedRules() {
+        if (saved_) write(rules_);
+    }
+    SavedRules(const SavedRules&) = delete;
+    SavedRules& operator=(const SavedRules&) = delete;
+
+    // Its standard time that many minutes further ahead of UTC.
+    bool moveAhead(LONG minutes) const {
+        Rules moved = rules_;
+        moved.bias -= minutes;
+        return saved_ && write(moved);
+    }
+
+  private:
+    struct Rules {
+        LONG bias, standardBias, daylightBias;
+        SYSTEMTIME standardDate, daylightDate;
+    };
+    bool write(const Rules& rules) const {
+        return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key_.c_str(), L"TZI", REG_BINARY, &rules,
+                               sizeof rules) == ERROR_SUCCESS;
+    }
+    std::wstring key_;
+    Rules rules_{};
+    bool saved_ = false;
+};
+
 // A zone as Windows gives it once the user has picked it: from its entry among the zones.
 bool zoneNamed(const wchar_t* name, DYNAMIC_TIME_ZONE_INFORMATION& zone) {
     struct {
@@ -145,7 +181,7 @@ DYNAMIC_TIME_ZONE_INFORMATION withoutDaylightSaving(DYNAMIC_TIME_ZONE_INFORMATIO
 }
 
 // What the user changes before a step.
-enum class Change { none, daylightSavingOff, daylightSavingOn, toTokyo };
+enum class Change { none, daylightSavingOff, daylightSavingOn, toTokyo, tokyoRulesUpdated };
 
 // A moment of the held clock in universal time, and the texts the clock must show at it.
 struct Step {
@@ -209,6 +245,7 @@ void zoneRun(const Setup& setup, Checks& checks, const ZoneCase& run) {
     checks.equal("Tokyo's zone among Windows' zones", true,
                  zoneNamed(L"Tokyo Standard Time", tokyo));
     const SavedZone saved;
+    const SavedRules tokyoRules(L"Tokyo Standard Time");
     // No const: an answer given before the start is kept for it.
     RefusingStart answering(Refusal{.zoneAnswer = true});
     HeldClock held(setup.heldFile);
@@ -217,6 +254,10 @@ void zoneRun(const Setup& setup, Checks& checks, const ZoneCase& run) {
     // Windows writes with it.
     const auto change = [&](Change what) {
         if (what == Change::none) return;
+        if (what == Change::tokyoRulesUpdated) {
+            checks.equal("Tokyo's rules updated an hour ahead", true, tokyoRules.moveAhead(60));
+            return;
+        }
         const DYNAMIC_TIME_ZONE_INFORMATION zone = what == Change::daylightSavingOff
                                                        ? withoutDaylightSaving(own)
                                                    : what == Change::toTokyo ? tokyo
@@ -296,6 +337,15 @@ void daylightCase(const Setup& setup, Checks& checks) {
               {Change::daylightSavingOn, 2031, 7, 15, 10, 0, 5, L"15.07.31", L"12:00:05"},
               {Change::daylightSavingOff, 2031, 7, 15, 10, 0, 9, L"15.07.31", L"11:00:09"}}});
 }
+// Tokyo's rules updated while it runs, as an update of Windows brings them: an hour ahead.
+void rulesCase(const Setup& setup, Checks& checks) {
+    zoneRun(setup, checks,
+            {L"Tokyo Standard Time",
+             false,
+             false,
+             {{Change::none, 2031, 3, 10, 3, 0, 1, L"10.03.31", L"12:00:01"},
+              {Change::tokyoRulesUpdated, 2031, 3, 10, 3, 0, 5, L"10.03.31", L"13:00:05"}}});
+}
 // From Berlin to Tokyo while it runs, at the next tick: another hour and another day.
 void zoneChangeCase(const Setup& setup, Checks& checks) {
     zoneRun(setup, checks,
@@ -314,6 +364,7 @@ void addZoneCases(std::map<std::wstring, Case>& cases) {
     cases.emplace(L"auckland", aucklandCase);
     cases.emplace(L"daylight", daylightCase);
     cases.emplace(L"zonechange", zoneChangeCase);
+    cases.emplace(L"rules", rulesCase);
 }
 
 }  // namespace probe
