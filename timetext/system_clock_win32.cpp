@@ -5,6 +5,7 @@
 
 #include "timetext/system_clock.h"
 #include "timetext/timetext.h"
+#include "timetext/zone_win32.h"
 
 namespace timetext {
 
@@ -33,14 +34,11 @@ Ticks systemTicks() {
 }
 
 // A universal time in the user's zone by its rules of that year; false, and LOCAL untouched,
-// where Windows cannot say. Windows 7 has no SystemTimeToTzSpecificLocalTimeEx (its kernel32
-// lacks it, whatever the documentation says): the dynamic zone's rules of the year, then the
-// plain conversion, come to the same.
-bool inZone(DYNAMIC_TIME_ZONE_INFORMATION& zone, WORD year, const SYSTEMTIME& universal,
-            SYSTEMTIME& local) {
+// where Windows cannot say.
+bool inZone(WORD year, const SYSTEMTIME& universal, SYSTEMTIME& local) {
     TIME_ZONE_INFORMATION rules{};
     SYSTEMTIME converted{};
-    if (!GetTimeZoneInformationForYear(year, &zone, &rules) ||
+    if (!zoneRulesOf(year, rules) ||
         !SystemTimeToTzSpecificLocalTime(&rules, &universal, &converted)) {
         return false;
     }
@@ -69,11 +67,9 @@ Moment localMomentOf(std::chrono::sys_seconds instant) {
     if (!FileTimeToSystemTime(&utc, &universal)) return Moment{1601, 1, 1, 0, 0, 0};
     // Where Windows cannot say, universal time, rather than fields that are no date at all.
     SYSTEMTIME local = universal;
-    DYNAMIC_TIME_ZONE_INFORMATION zone{};
-    if (GetDynamicTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID &&
-        inZone(zone, universal.wYear, universal, local) && local.wYear != universal.wYear) {
+    if (inZone(universal.wYear, universal, local) && local.wYear != universal.wYear) {
         // Some hours around New Year: by the rules of the local year.
-        inZone(zone, local.wYear, universal, local);
+        inZone(local.wYear, universal, local);
     }
     return Moment{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
 }

@@ -441,6 +441,7 @@ const std::map<std::wstring, Case>& cases() {
         std::map<std::wstring, Case> merged = all;
         addTimerCases(merged);
         addDllCases(merged);
+        addZoneCases(merged);
         return merged;
     }();
     return withTimerCases;

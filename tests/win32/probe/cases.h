@@ -50,5 +50,7 @@ void selfEnd(const Setup& setup, Checks& checks, const Starter& starter,
 void addTimerCases(std::map<std::wstring, Case>& cases);
 // The case of clock.exe's DLL loading where Windows cannot limit the search to System32.
 void addDllCases(std::map<std::wstring, Case>& cases);
+// The cases of Windows' zone: zones users live in, its daylight saving off, a change mid-run.
+void addZoneCases(std::map<std::wstring, Case>& cases);
 
 }  // namespace probe

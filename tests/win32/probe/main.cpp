@@ -43,6 +43,11 @@
 //   searchfallback  selfend, with About open and asked for its accessible object, where the DLL
 //            search cannot be limited to System32 (refused inside clock.exe as Windows 7 without
 //            KB2533623 refuses it)
+//   tokyo, kolkata, auckland  in the zone of the probe's TZ, held where a wrong zone shows:
+//            local midnight, and New Year in the southern summer
+//   daylight, zonechange  in Berlin's zone, with daylight saving turned off, on and off again,
+//            or the zone changed to Tokyo's, while the clock runs
+//   rules    in Tokyo's zone, its rules updated an hour ahead while the clock runs
 // "probe desktop" brings up the window system (Wine's desktop process), says "up" once it is
 // there and keeps it in use until it is ended.
 //
@@ -53,7 +58,9 @@
 // - Wine keeps the system colours per process too: colours changes them inside the clock with
 //   colour_setter.dll, which lies beside menu_reader.dll.
 // - The refusing cases start the clock as its debugger and point import slots of it at stubs
-//   of theirs before its own code runs (refusal.h).
+//   of theirs before its own code runs (refusal.h); daylight and zonechange so answer its
+//   GetDynamicTimeZoneInformation as Windows does, where Wine ignores the daylight-saving
+//   setting and takes a process's zone from its Unix TZ alone.
 //
 // Prints a line for every failed check, saying what was expected and what was seen, then
 // "N passed, N failed"; exits 1 if any check failed.
@@ -88,7 +95,8 @@ int wmain(int argc, wchar_t** argv) {
             "usage: probe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]\n"
             "       CASE: "
             "run|scaled|doubled|selfend|after3000|credit|close|dllsearch|access|reader|"
-            "separator|colours|plaintimer|settimer|windows7|menuloop|moveloop|searchfallback\n"
+            "separator|colours|plaintimer|settimer|windows7|menuloop|moveloop|searchfallback|"
+            "tokyo|kolkata|auckland|daylight|zonechange|rules\n"
             "       probe desktop\n");
         return 2;
     }

@@ -215,6 +215,37 @@ namespace {
 constexpr ULONG_PTR kStubSize = 256;
 constexpr ULONG_PTR kStubs = 6;  // the counters' block, then one for each stub
 
+// The zone's answer in clock.exe: a DWORD that says whether one is given, its id, and at
+// kAnswerAt the answer; the stub after it.
+constexpr ULONG_PTR kAnswerAt = 16;
+constexpr ULONG_PTR kZoneStubAt = 512;
+constexpr ULONG_PTR kZoneBlock = 1024;
+
+// GetDynamicTimeZoneInformation(zone in rcx): the real call, then the given answer copied over
+// its answer, and the given id returned.
+Code zoneStub(ULONG_PTR block, ULONG_PTR real) {
+    Code code;
+    code.bytes({0x53, 0x56, 0x57});        // push rbx; push rsi; push rdi
+    code.bytes({0x48, 0x83, 0xEC, 0x20});  // sub rsp, 32: the callee's shadow space
+    code.bytes({0x48, 0x89, 0xCB});        // mov rbx, rcx
+    code.movRax(real);
+    code.bytes({0xFF, 0xD0});  // call rax
+    code.bytes({0x48, 0xBA});  // mov rdx, block
+    code.quad(block);
+    code.bytes({0x83, 0x3A, 0x00});                                         // cmp dword [rdx], 0
+    const std::size_t none = code.jumpForward(0x74);                        // je done
+    code.bytes({0x8B, 0x42, 0x04});                                         // mov eax, [rdx+4]
+    code.bytes({0x48, 0x8D, 0x72, static_cast<unsigned char>(kAnswerAt)});  // lea rsi, [rdx+16]
+    code.bytes({0x48, 0x89, 0xDF});                                         // mov rdi, rbx
+    constexpr DWORD size = sizeof(DYNAMIC_TIME_ZONE_INFORMATION);
+    code.bytes({0xB9, size & 0xFF, (size >> 8) & 0xFF, 0, 0});  // mov ecx, size
+    code.bytes({0xF3, 0xA4});                                   // rep movsb
+    code.place(none);
+    code.bytes({0x48, 0x83, 0xC4, 0x20});  // add rsp, 32
+    code.bytes({0x5F, 0x5E, 0x5B, 0xC3});  // pop rdi; pop rsi; pop rbx; ret
+    return code;
+}
+
 }  // namespace
 
 bool RefusingStart::operator()(const std::wstring& exe, const std::wstring& folder, Clock& clock,
@@ -311,7 +342,43 @@ bool RefusingStart::patch(HANDLE process, ULONG_PTR base, std::string& why) {
                            [&](ULONG_PTR real) { return searchFlagsStub(at + 16, real); });
         if (!patched) why = "GetProcAddress's or LoadLibraryExW's import slot not redirected";
     }
+    if (patched && refusal_.zoneAnswer) {
+        auto* block = static_cast<unsigned char*>(VirtualAllocEx(
+            process, nullptr, kZoneBlock, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+        zoneAnswer_ = block;
+        const auto blockAt = reinterpret_cast<ULONG_PTR>(block);
+        patched = block && redirect(process,
+                                    importSlot(process, base, "kernel32.dll",
+                                               "GetDynamicTimeZoneInformation"),
+                                    blockAt + kZoneStubAt,
+                                    [&](ULONG_PTR real) { return zoneStub(blockAt, real); });
+        if (!patched) why = "GetDynamicTimeZoneInformation's import slot not redirected";
+        if (patched && answerAtStart_) {
+            patched = writeAnswer(process, &zoneAtStart_, idAtStart_);
+            if (!patched) why = "the zone's answer not written into clock.exe";
+        }
+    }
     return patched;
+}
+
+bool RefusingStart::answerZone(const Clock& clock, const DYNAMIC_TIME_ZONE_INFORMATION* zone,
+                               DWORD id) {
+    if (zoneAnswer_) return writeAnswer(clock.info.hProcess, zone, id);
+    answerAtStart_ = zone != nullptr;
+    if (zone) zoneAtStart_ = *zone;
+    idAtStart_ = id;
+    return true;
+}
+
+bool RefusingStart::writeAnswer(HANDLE process, const DYNAMIC_TIME_ZONE_INFORMATION* zone,
+                                DWORD id) const {
+    const auto at = reinterpret_cast<ULONG_PTR>(zoneAnswer_);
+    // The answer first, then that it is given.
+    const DWORD given[2] = {zone ? 1U : 0U, id};
+    return at &&
+           (!zone || WriteProcessMemory(process, reinterpret_cast<void*>(at + kAnswerAt), zone,
+                                        sizeof *zone, nullptr)) &&
+           WriteProcessMemory(process, reinterpret_cast<void*>(at), given, sizeof given, nullptr);
 }
 
 Refused RefusingStart::refused(const Clock& clock) const {

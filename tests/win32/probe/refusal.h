@@ -26,6 +26,9 @@ struct Refusal {
     // Windows 7 without KB2533623: GetProcAddress of SetDefaultDllDirectories answers null, and
     // LoadLibraryExW with a LOAD_LIBRARY_SEARCH_* flag fails with ERROR_INVALID_PARAMETER.
     bool dllSearchFlags = false;
+    // GetDynamicTimeZoneInformation answered as Windows answers it where Wine cannot: the real
+    // answer, and in its place the one given by answerZone once one is.
+    bool zoneAnswer = false;
 };
 
 // How often each stub refused, read from clock.exe while it runs.
@@ -59,12 +62,22 @@ class RefusingStart {
     bool operator()(const std::wstring& exe, const std::wstring& folder, Clock& clock,
                     std::string& why);
     Refused refused(const Clock& clock) const;
+    // From clock.exe's next call of GetDynamicTimeZoneInformation on (before it starts: from its
+    // first), that answer and that zone id, or with none the real answer again; false if it
+    // could not be given.
+    bool answerZone(const Clock& clock, const DYNAMIC_TIME_ZONE_INFORMATION* zone, DWORD id);
 
   private:
     // The stubs in place; false with the reason.
     bool patch(HANDLE process, ULONG_PTR base, std::string& why);
     Refusal refusal_;
-    void* counters_ = nullptr;  // in clock.exe
+    void* counters_ = nullptr;    // in clock.exe
+    void* zoneAnswer_ = nullptr;  // in clock.exe: whether one is given, its id, the answer
+    // Given before the start.
+    bool answerAtStart_ = false;
+    DWORD idAtStart_ = 0;
+    DYNAMIC_TIME_ZONE_INFORMATION zoneAtStart_{};
+    bool writeAnswer(HANDLE process, const DYNAMIC_TIME_ZONE_INFORMATION* zone, DWORD id) const;
 };
 
 }  // namespace probe

@@ -1,0 +1,136 @@
+#include "timetext/zone_win32.h"
+
+#include <array>
+
+namespace timetext {
+
+namespace {
+
+// Windows writes these keys on every change that makes a kept copy stale:
+// - the user's zone, or its daylight-saving setting: TimeZoneInformation;
+// - the zones' rules, as an update brings them: the Time Zones tree.
+// Nothing else is kept: the rules of a year depend on no instant but its year, so a step of
+// the clock or a resume needs nothing more.
+constexpr const wchar_t* kWatched[] = {
+    L"SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation",
+    L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones",
+};
+constexpr DWORD kWatchedCount = 2;
+
+// A change notification on each key, looked at without waiting; its handles are the process's
+// to the end.
+class Watch {
+  public:
+    // Whether a watched key changed since the last call, and at the first; always, where they
+    // cannot be watched. A key's watch is armed again before the caller reads, so that a change
+    // meanwhile shows at the next call.
+    bool changed() {
+        if (!started_) {
+            started_ = true;
+            armed_ = start();
+            return true;
+        }
+        if (!armed_) return true;
+        bool any = false;
+        for (;;) {
+            const DWORD which = WaitForMultipleObjects(kWatchedCount, events_.data(), FALSE, 0);
+            if (which == WAIT_TIMEOUT) return any;
+            if (which >= WAIT_OBJECT_0 + kWatchedCount || !arm(which - WAIT_OBJECT_0)) {
+                armed_ = false;
+                return true;
+            }
+            any = true;
+        }
+    }
+
+  private:
+    bool start() {
+        for (DWORD i = 0; i < kWatchedCount; ++i) {
+            events_[i] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            if (!events_[i] ||
+                RegOpenKeyExW(HKEY_LOCAL_MACHINE, kWatched[i], 0, KEY_NOTIFY, &keys_[i]) !=
+                    ERROR_SUCCESS ||
+                !arm(i)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool arm(DWORD i) {
+        // The zone's own key alone; every key of the rules' tree.
+        return RegNotifyChangeKeyValue(keys_[i], i == 1,
+                                       REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                       events_[i], TRUE) == ERROR_SUCCESS;
+    }
+
+    std::array<HANDLE, kWatchedCount> events_{};
+    std::array<HKEY, kWatchedCount> keys_{};
+    bool started_ = false;
+    bool armed_ = false;
+};
+
+// The rules of a year as Windows' own clock goes by them. With "Adjust for daylight saving
+// time automatically" off, that is standard time all year, where the year's rules
+// (GetTimeZoneInformationForYear) would still give summer time.
+bool rulesOfYear(DYNAMIC_TIME_ZONE_INFORMATION& zone, WORD year, TIME_ZONE_INFORMATION& rules) {
+    if (zone.DynamicDaylightTimeDisabled) {
+        rules = TIME_ZONE_INFORMATION{};
+        rules.Bias = zone.Bias + zone.StandardBias;
+        return true;
+    }
+    // Windows 7 has no SystemTimeToTzSpecificLocalTimeEx (its kernel32 lacks it, whatever the
+    // documentation says): the dynamic zone's rules of the year, then the plain conversion,
+    // come to the same.
+    return GetTimeZoneInformationForYear(year, &zone, &rules) != FALSE;
+}
+
+// The zone read once, and the rules of the last two years asked for: the hours around New Year
+// ask for both the universal and the local year.
+class KeptZone {
+  public:
+    bool rulesOf(WORD year, TIME_ZONE_INFORMATION& rules) {
+        if (watch_.changed()) {
+            zoneRead_ = false;
+            kept_ = {};
+        }
+        if (!zoneRead_) {
+            zone_ = DYNAMIC_TIME_ZONE_INFORMATION{};
+            if (GetDynamicTimeZoneInformation(&zone_) == TIME_ZONE_ID_INVALID) return false;
+            zoneRead_ = true;
+        }
+        for (const Year& kept : kept_) {
+            if (kept.known && kept.year == year) {
+                rules = kept.rules;
+                return true;
+            }
+        }
+        Year fresh{true, year, {}};
+        if (!rulesOfYear(zone_, year, fresh.rules)) return false;
+        kept_[1] = kept_[0];
+        kept_[0] = fresh;
+        rules = fresh.rules;
+        return true;
+    }
+
+  private:
+    struct Year {
+        bool known = false;
+        WORD year = 0;
+        TIME_ZONE_INFORMATION rules{};
+    };
+    Watch watch_;
+    bool zoneRead_ = false;
+    DYNAMIC_TIME_ZONE_INFORMATION zone_{};
+    std::array<Year, 2> kept_{};
+};
+
+// Read on the one thread that reads the clock; built before any code runs, with nothing to do.
+KeptZone keptZone;
+
+}  // namespace
+
+bool zoneRulesOf(WORD year, TIME_ZONE_INFORMATION& rules) {
+    return keptZone.rulesOf(year, rules);
+}
+
+}  // namespace timetext
