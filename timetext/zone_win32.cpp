@@ -84,12 +84,27 @@ bool rulesOfYear(DYNAMIC_TIME_ZONE_INFORMATION& zone, WORD year, TIME_ZONE_INFOR
     return GetTimeZoneInformationForYear(year, &zone, &rules) != FALSE;
 }
 
+// A tick reads the clock five times within a moment, and one look at the keys serves them all:
+// a look is a call into the system (under Wine, a round trip to its server, which wakes the
+// process). Ticks come at least 20 ms apart, so each tick's first reading looks afresh.
+constexpr ULONGLONG kLookServesMs = 10;
+// After a change, every reading asks Windows afresh for a while: Windows may write the keys a
+// moment before its own answer changes, and a copy kept from that moment would stay stale.
+constexpr ULONGLONG kSettlingMs = 2000;
+
 // The zone read once, and the rules of the last two years asked for: the hours around New Year
 // ask for both the universal and the local year.
 class KeptZone {
   public:
     bool rulesOf(WORD year, TIME_ZONE_INFORMATION& rules) {
-        if (watch_.changed()) {
+        const ULONGLONG now = GetTickCount64();
+        if (!looked_ || now - lookedAt_ >= kLookServesMs) {
+            const bool first = !looked_;
+            looked_ = true;
+            lookedAt_ = now;
+            if (watch_.changed() && !first) settledAt_ = now + kSettlingMs;
+        }
+        if (!zoneRead_ || now < settledAt_) {
             zoneRead_ = false;
             kept_ = {};
         }
@@ -119,6 +134,9 @@ class KeptZone {
         TIME_ZONE_INFORMATION rules{};
     };
     Watch watch_;
+    bool looked_ = false;
+    ULONGLONG lookedAt_ = 0;
+    ULONGLONG settledAt_ = 0;  // asked afresh until then, on the monotonic clock
     bool zoneRead_ = false;
     DYNAMIC_TIME_ZONE_INFORMATION zone_{};
     std::array<Year, 2> kept_{};
