@@ -34,6 +34,7 @@ struct Description {
 // (screen readers do), so each call first asks whether the window is still there.
 struct Connection {
     Description description;
+    ComApartment* com;      // the backend's, which outlives the window
     bool connected = true;  // until WM_NCDESTROY
 };
 
@@ -45,7 +46,7 @@ bool isSelf(const VARIANT& child) {
 
 HRESULT answer(const std::wstring& text, BSTR* out) {
     if (!out) return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    *out = oleaut32::sysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -240,7 +241,8 @@ class DescribedAccessible final : public IAccessible, public IOleWindow {
 LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                     DWORD_PTR data) {
     auto& window = *reinterpret_cast<std::shared_ptr<Connection>*>(data);
-    if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+    if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT &&
+        !window->com->enter().failed()) {
         IAccessible* standard = nullptr;
         if (SUCCEEDED(oleacc::createStdAccessibleObject(hwnd, OBJID_CLIENT, kIAccessible,
                                                         reinterpret_cast<void**>(&standard)))) {
@@ -262,9 +264,9 @@ LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPAR
     return comctl32::defSubclassProc(hwnd, message, wParam, lParam);
 }
 
-void subclass(HWND hwnd, Description description) {
+void subclass(HWND hwnd, Description description, ComApartment& com) {
     auto* window = new std::shared_ptr<Connection>(
-        std::make_shared<Connection>(Connection{std::move(description), true}));
+        std::make_shared<Connection>(Connection{std::move(description), &com, true}));
     if (!comctl32::setWindowSubclass(hwnd, describedProcedure, kSubclassId,
                                      reinterpret_cast<DWORD_PTR>(window))) {
         delete window;
@@ -273,7 +275,8 @@ void subclass(HWND hwnd, Description description) {
 
 }  // namespace
 
-void describeControl(HWND control, const ControlDef& definition, bool clickable) {
+void describeControl(HWND control, const ControlDef& definition, bool clickable,
+                     ComApartment& com) {
     const bool label = definition.kind == ControlKind::Label;
     const bool picture = definition.kind == ControlKind::Image;
     if (definition.accessibleName.empty() && definition.accessibleDescription.empty() && !label &&
@@ -288,13 +291,13 @@ void describeControl(HWND control, const ControlDef& definition, bool clickable)
     // A label is static text, which Wine's standard object does not say of a static control;
     // a picture is a graphic, which the standard object of an owner-drawn static does not say.
     const long role = label ? ROLE_SYSTEM_STATICTEXT : picture ? ROLE_SYSTEM_GRAPHIC : 0;
-    subclass(
-        control,
-        Description{widen(name), widen(definition.accessibleDescription), {}, role, clickable});
+    subclass(control,
+             Description{widen(name), widen(definition.accessibleDescription), {}, role, clickable},
+             com);
 }
 
-void describeDialog(HWND window, std::function<std::wstring()> description) {
-    subclass(window, Description{{}, {}, std::move(description), ROLE_SYSTEM_DIALOG, false});
+void describeDialog(HWND window, ComApartment& com, std::function<std::wstring()> description) {
+    subclass(window, Description{{}, {}, std::move(description), ROLE_SYSTEM_DIALOG, false}, com);
 }
 
 }  // namespace platform::win32

@@ -1,7 +1,5 @@
 #include "platform/win32/backend.h"
 
-#include <objbase.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -33,14 +31,6 @@ Status Win32Form::open() {
     // Refused while another program holds the foreground; the window is shown all the same.
     SetForegroundWindow(hwnd);
     return kOk;
-}
-
-ComApartment::ComApartment()
-    : initialised_(
-          SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
-
-ComApartment::~ComApartment() {
-    if (initialised_) CoUninitialize();
 }
 
 Win32Backend::Win32Backend(HINSTANCE instance)

@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/layer.h"
+#include "platform/win32/com.h"
 #include "platform/win32/window.h"
 
 namespace platform::win32 {
@@ -34,18 +35,6 @@ class Win32Form final : public Form {
     Win32Window* window_ = nullptr;  // null until built, and again once its window is destroyed
 };
 
-// COM on this thread, for as long as the backend lives: WIC decodes the pictures with it.
-class ComApartment {
-  public:
-    ComApartment();
-    ~ComApartment();
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-  private:
-    bool initialised_;
-};
-
 class Win32Backend final : public Backend {
   public:
     explicit Win32Backend(HINSTANCE instance);
@@ -59,6 +48,8 @@ class Win32Backend final : public Backend {
     void showError(std::string_view title, const std::string& message) override;
 
     HINSTANCE instance() const { return instance_; }
+    // COM on the window thread, entered by what first needs it and left with the backend.
+    ComApartment& com() { return com_; }
     std::size_t openWindows() const;
 
     // Waits up to timeoutMs for a message or a due timer and handles what came, as the event
@@ -73,7 +64,7 @@ class Win32Backend final : public Backend {
     void release(const Win32Window& window);
 
   private:
-    ComApartment com_;  // first made, last ended
+    ComApartment com_;  // first made, last ended: after every window that used COM
     HINSTANCE instance_;
     ATOM windowClass_;
     std::vector<std::unique_ptr<Win32Window>> windows_;

@@ -87,7 +87,8 @@ Status Win32Label::writeCaption(std::string_view caption) {
     return kOk;
 }
 
-Status createControl(Child& child, HWND parent, HINSTANCE instance, bool clickable) {
+Status createControl(Child& child, HWND parent, HINSTANCE instance, bool clickable,
+                     ComApartment& com) {
     const ControlDef& control = *child.definition;
     DWORD exStyle = 0;
     const wchar_t* windowClass = L"STATIC";
@@ -103,6 +104,8 @@ Status createControl(Child& child, HWND parent, HINSTANCE instance, bool clickab
             style = SS_LEFT | SS_NOTIFY | SS_NOPREFIX;
             break;
         case ControlKind::Image:
+            // WIC decodes it, through COM.
+            if (const Status entered = com.enter(); entered.failed()) return entered;
             if (const Status loaded = loadPictures(instance, control.picture, child);
                 loaded.failed()) {
                 return loaded;
@@ -117,7 +120,7 @@ Status createControl(Child& child, HWND parent, HINSTANCE instance, bool clickab
                         WS_CHILD | (control.visible ? WS_VISIBLE : 0) | style, 0, 0, 0, 0, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(child.id)), instance, nullptr);
     if (!child.hwnd) return lastErrorStatus();
-    describeControl(child.hwnd, control, clickable);
+    describeControl(child.hwnd, control, clickable, com);
     return kOk;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/definition.h"
+#include "platform/win32/com.h"
 #include "platform/win32/picture.h"
 #include "platform/window.h"
 
@@ -27,7 +28,8 @@ struct Child {
 };
 
 // Builds the child's window in `parent`; a clickable label tells assistive technology so.
-Status createControl(Child& child, HWND parent, HINSTANCE instance, bool clickable);
+Status createControl(Child& child, HWND parent, HINSTANCE instance, bool clickable,
+                     ComApartment& com);
 
 class Win32TextBox final : public TextBox {
   public:

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "platform/win32/com.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -20,8 +21,8 @@ Status loadPicture(HINSTANCE module, int resourceId, Picture& picture) {
 Status decodePicture(const void* bytes, DWORD size, Picture& picture) {
     ComPtr<IWICImagingFactory> factory;
     HRESULT result =
-        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                         IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put()));
+        ole32::coCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put()));
     if (FAILED(result)) return statusOf(result);
 
     ComPtr<IWICStream> stream;

@@ -4,20 +4,6 @@
 
 namespace platform::win32 {
 
-namespace {
-
-// The call of that name in a DLL of System32, of that type; null if missing.
-template <typename Call>
-Call* lookUp(const wchar_t* dll, const char* name) {
-    const HMODULE module = systemDll(dll);
-    // Through a generic function pointer: GetProcAddress does not know the real type.
-    return module
-               ? reinterpret_cast<Call*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
-               : nullptr;
-}
-
-}  // namespace
-
 HMODULE systemDll(const wchar_t* name) {
     if (const HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
         return module;
@@ -37,26 +23,26 @@ HMODULE systemDll(const wchar_t* name) {
 namespace platform::win32::comctl32 {
 
 BOOL initCommonControlsEx(const INITCOMMONCONTROLSEX* controls) {
-    static const auto call =
-        lookUp<BOOL WINAPI(const INITCOMMONCONTROLSEX*)>(L"comctl32.dll", "InitCommonControlsEx");
+    static const auto call = systemCall<BOOL WINAPI(const INITCOMMONCONTROLSEX*)>(
+        L"comctl32.dll", "InitCommonControlsEx");
     return call ? call(controls) : FALSE;
 }
 
 BOOL setWindowSubclass(HWND hwnd, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data) {
-    static const auto call = lookUp<BOOL WINAPI(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR)>(
+    static const auto call = systemCall<BOOL WINAPI(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR)>(
         L"comctl32.dll", "SetWindowSubclass");
     return call ? call(hwnd, procedure, id, data) : FALSE;
 }
 
 BOOL removeWindowSubclass(HWND hwnd, SUBCLASSPROC procedure, UINT_PTR id) {
-    static const auto call =
-        lookUp<BOOL WINAPI(HWND, SUBCLASSPROC, UINT_PTR)>(L"comctl32.dll", "RemoveWindowSubclass");
+    static const auto call = systemCall<BOOL WINAPI(HWND, SUBCLASSPROC, UINT_PTR)>(
+        L"comctl32.dll", "RemoveWindowSubclass");
     return call ? call(hwnd, procedure, id) : FALSE;
 }
 
 LRESULT defSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     static const auto call =
-        lookUp<LRESULT WINAPI(HWND, UINT, WPARAM, LPARAM)>(L"comctl32.dll", "DefSubclassProc");
+        systemCall<LRESULT WINAPI(HWND, UINT, WPARAM, LPARAM)>(L"comctl32.dll", "DefSubclassProc");
     return call ? call(hwnd, message, wParam, lParam) : 0;
 }
 
@@ -65,14 +51,14 @@ LRESULT defSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace platform::win32::oleacc {
 
 HRESULT createStdAccessibleObject(HWND hwnd, LONG object, REFIID iid, void** accessible) {
-    static const auto call = lookUp<HRESULT WINAPI(HWND, LONG, REFIID, void**)>(
+    static const auto call = systemCall<HRESULT WINAPI(HWND, LONG, REFIID, void**)>(
         L"oleacc.dll", "CreateStdAccessibleObject");
     return call ? call(hwnd, object, iid, accessible) : E_NOTIMPL;
 }
 
 LRESULT lresultFromObject(REFIID iid, WPARAM wParam, LPUNKNOWN object) {
     static const auto call =
-        lookUp<LRESULT WINAPI(REFIID, WPARAM, LPUNKNOWN)>(L"oleacc.dll", "LresultFromObject");
+        systemCall<LRESULT WINAPI(REFIID, WPARAM, LPUNKNOWN)>(L"oleacc.dll", "LresultFromObject");
     return call ? call(iid, wParam, object) : 0;
 }
 

@@ -15,6 +15,16 @@ namespace platform::win32 {
 // The DLL of that name in System32, loaded once and kept; null where it is missing.
 HMODULE systemDll(const wchar_t* name);
 
+// The call of that name in a DLL of System32, of that type; null if missing.
+template <typename Call>
+Call* systemCall(const wchar_t* dll, const char* name) {
+    const HMODULE module = systemDll(dll);
+    // Through a generic function pointer: GetProcAddress does not know the real type.
+    return module
+               ? reinterpret_cast<Call*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
+               : nullptr;
+}
+
 }  // namespace platform::win32
 
 // comctl32.dll's own, by their names: the one of version 6, which the manifest's side-by-side

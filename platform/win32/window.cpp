@@ -118,7 +118,7 @@ Status Win32Window::create() {
         return status;
     }
     if (definition().role == WindowRole::Dialog) {
-        describeDialog(hwnd_, [this] { return widen(dialogDescription()); });
+        describeDialog(hwnd_, backend_.com(), [this] { return widen(dialogDescription()); });
     }
     dpi_ = windowDpi(hwnd_);
     layout(dpi_);
@@ -142,7 +142,8 @@ Status Win32Window::createChildren() {
         child->id = id++;
         const bool clickable =
             control->kind == ControlKind::Label && handles(control->name, Event::Click);
-        if (const Status made = createControl(*child, hwnd_, backend_.instance(), clickable);
+        if (const Status made =
+                createControl(*child, hwnd_, backend_.instance(), clickable, backend_.com());
             made.failed()) {
             return made;
         }

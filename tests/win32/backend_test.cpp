@@ -304,15 +304,8 @@ TEST_F(Win32Test, CreditFontHasEveryGlyphAndTheCaptionFitsItsBox) {
     }
 }
 
-TEST_F(Win32Test, PictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
-    Win32Window& window = show(about::form2());
-    const HWND image = window.control(about::kPicture);
-    Picture expected;
-    ASSERT_EQ(loadPicture(GetModuleHandleW(nullptr), IDR_ABOUTPICTURE, expected), kOk);
-
-    // Drawn into a surface larger than the picture: what lies beyond it is background.
-    constexpr int width = 100;
-    constexpr int height = 120;
+// An image control drawn into a surface of that size, its pixels row by row.
+std::vector<std::uint32_t> drawnPixels(HWND image, int width, int height) {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
@@ -322,19 +315,40 @@ TEST_F(Win32Test, PictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
     SetWindowPos(image, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
     SendMessageW(image, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     GdiFlush();
+    const auto* drawn = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(drawn, drawn + static_cast<std::size_t>(width) * height);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(surface);
+    return pixels;
+}
 
+// How many pixels of the picture, at its own size from the top-left corner, were drawn otherwise.
+int pixelsUnlike(const Picture& expected, const std::vector<std::uint32_t>& drawn, int width) {
     BITMAP source{};
     GetObjectW(expected.bitmap.get(), sizeof source, &source);
-    const auto* drawn = static_cast<const std::uint32_t*>(bits);
     const auto* original = static_cast<const std::uint32_t*>(source.bmBits);
     int differing = 0;
     for (int y = 0; y < expected.height; ++y) {
         for (int x = 0; x < expected.width; ++x) {
-            differing +=
-                (drawn[y * width + x] & 0xFFFFFF) != (original[y * expected.width + x] & 0xFFFFFF);
+            differing += (drawn[static_cast<std::size_t>(y * width + x)] & 0xFFFFFF) !=
+                         (original[y * expected.width + x] & 0xFFFFFF);
         }
     }
-    EXPECT_EQ(differing, 0);
+    return differing;
+}
+
+TEST_F(Win32Test, PictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
+    Win32Window& window = show(about::form2());
+    const HWND image = window.control(about::kPicture);
+    Picture expected;
+    ASSERT_EQ(loadPicture(GetModuleHandleW(nullptr), IDR_ABOUTPICTURE, expected), kOk);
+
+    // Drawn into a surface larger than the picture: what lies beyond it is background.
+    constexpr int width = 100;
+    constexpr int height = 120;
+    const std::vector<std::uint32_t> drawn = drawnPixels(image, width, height);
+    EXPECT_EQ(pixelsUnlike(expected, drawn, width), 0);
     const schemes::Scheme* scheme = schemes::current();
     ASSERT_NE(scheme, nullptr) << "CLOCK_COLOUR_SCHEME names no scheme of the tests";
     const COLORREF background = scheme->captionText;
@@ -342,9 +356,69 @@ TEST_F(Win32Test, PictureIsDrawnAtItsOwnSizeFromTheTopLeft) {
         (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
     EXPECT_EQ(drawn[(height - 1) * width + width - 1] & 0xFFFFFF, backgroundPixel);
     EXPECT_EQ(drawn[10 * width + expected.width + 5] & 0xFFFFFF, backgroundPixel);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(surface);
+}
+
+// Whether this thread is in a COM apartment of that kind now (a further entry is S_FALSE);
+// left as it was found.
+bool inApartment(DWORD kind = COINIT_APARTMENTTHREADED) {
+    const HRESULT result = CoInitializeEx(nullptr, kind);
+    if (SUCCEEDED(result)) CoUninitialize();
+    return result == S_FALSE;
+}
+
+TEST_F(Win32Test, ComIsEnteredByTheFirstAboutKeptForTheNextAndLeftWithTheBackend) {
+    show(clockwindow::form1());
+    EXPECT_FALSE(inApartment()) << "the clock window alone needs no COM";
+
+    Picture expected;
+    const HWND first = show(about::form2()).hwnd();
+    EXPECT_TRUE(inApartment());
+    ASSERT_EQ(loadPicture(GetModuleHandleW(nullptr), IDR_ABOUTPICTURE, expected), kOk);
+    SendMessageW(first, WM_CLOSE, 0, 0);
+    ASSERT_FALSE(IsWindow(first));
+    // Built anew, its picture decoded again in the apartment kept.
+    EXPECT_NO_THROW(form(1).show());
+    ASSERT_NE(form(1).window(), nullptr);
+    EXPECT_EQ(pixelsUnlike(expected,
+                           drawnPixels(form(1).window()->control(about::kPicture), 100, 120), 100),
+              0);
+
+    forms_.clear();
+    program_.reset();
+    session_.reset();
+    EXPECT_FALSE(inApartment()) << "COM stays entered after the backend";
+}
+
+TEST_F(Win32Test, AThreadInTheMultithreadedApartmentShowsAboutAndIsLeftInIt) {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    Picture expected;
+    ASSERT_EQ(loadPicture(GetModuleHandleW(nullptr), IDR_ABOUTPICTURE, expected), kOk);
+    const HWND image = show(about::form2()).control(about::kPicture);
+    EXPECT_EQ(pixelsUnlike(expected, drawnPixels(image, 100, 120), 100), 0);
+    forms_.clear();
+    program_.reset();
+    session_.reset();
+    EXPECT_TRUE(inApartment(COINIT_MULTITHREADED)) << "the backend left an apartment not its own";
+    CoUninitialize();
+}
+
+TEST_F(Win32Test, ComRefusedFailsTheAboutWindowsShowWithItsStatus) {
+    const ComCalls kept = comCalls();
+    comCalls().initialize = [](void*, DWORD) -> HRESULT { return E_OUTOFMEMORY; };
+    forms_.push_back(backend_->createForm(about::form2()));
+    try {
+        forms_.back()->show();
+        ADD_FAILURE() << "shown without COM";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.status(), statusOf(E_OUTOFMEMORY));
+        EXPECT_EQ(error.object(), about::form2().name);
+        EXPECT_EQ(error.interfaceName(), "Form");
+    }
+    comCalls() = kept;
+    EXPECT_EQ(form(0).window(), nullptr);
+    // Once COM can be entered, the next show builds it.
+    EXPECT_NO_THROW(form(0).show());
+    EXPECT_NE(form(0).window(), nullptr);
 }
 
 TEST_F(Win32Test, ACreditClickShortensTheCaption) {
