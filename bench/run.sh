@@ -62,20 +62,8 @@ start_xvfb -br
 export XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
-# Fontconfig caches of our own, built once. A program that finds a cache stale rescans its font
-# folder, at ~0.35 s of CPU; on a shared machine the system's caches are rebuilt and cleared by
-# others now and then.
-mkdir -p "$tmp/fontconfig"
-cat >"$tmp/fonts.conf" <<CONF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <cachedir>$tmp/fontconfig</cachedir>
-  <include>/etc/fonts/fonts.conf</include>
-</fontconfig>
-CONF
-export FONTCONFIG_FILE=$tmp/fonts.conf
-fc-cache -f >&2 || fc-cache -f >&2 || echo "fc-cache failed: runs may rescan fonts" >&2
+. bench/fonts.sh
+bench_fonts "$tmp"
 
 names=(clock floor xclock)
 declare -A command=(
