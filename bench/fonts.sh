@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Fontconfig caches of the benchmark's own, built once: source it with the run's scratch folder.
 # A program that finds a cache stale rescans its font folder, at ~0.35 s of CPU; on a shared
 # machine the system's caches are rebuilt and cleared by others now and then.

@@ -4,7 +4,7 @@
 # (bench/windows_table.sh). Run by hand as root on Debian 12, alone or from bench/run.sh:
 #   bash bench/windows.sh          or   BENCH_ONLY=windows bash bench/run.sh
 # CLOCK_EXE and FLOOR_EXE name the two exes; by default the windows preset builds them.
-# WIN_RUNS (default 5) sets the whole runs per program, WIN_STARTUP_RUNS (default 10) the
+# WIN_RUNS (default 5) sets the whole runs per program, WIN_STARTUP_RUNS (default 20) the
 # start-ups, WIN_SECOND_RUNS (default 3) the runs for how late a new second shows.
 #
 # Methods (bench/README.md says more):
@@ -28,7 +28,7 @@ cd "$(dirname "$0")/.."
 . bench/fonts.sh
 
 WIN_RUNS=${WIN_RUNS:-5}
-WIN_STARTUP_RUNS=${WIN_STARTUP_RUNS:-10}
+WIN_STARTUP_RUNS=${WIN_STARTUP_RUNS:-20}
 WIN_SECOND_RUNS=${WIN_SECOND_RUNS:-3}
 
 bash scripts/deps.sh run libx11-dev libxdamage-dev faketime fontconfig xdotool \
