@@ -1,7 +1,8 @@
 // How long a program takes, from just before its start, until its window is mapped and until
 // its time text first shows on screen, in milliseconds; the program is then ended.
 //   first_paint clock|window -- command [args...]
-// - "clock": the time field of a 180x120 client area below a menu bar (the clock, the floor);
+// - "clock": the time field of a 180x120 client area below a menu bar (the clock, the floors,
+//   clock.exe under Wine);
 //   "window": anywhere in the window (xclock).
 // - What it times is what a user sees: XDamage, and the screen's pixels read after each drawing.
 // - Text is shown once the area is mostly light (an undrawn window shows what lay beneath) and
@@ -43,9 +44,13 @@ struct Watched {
 bool showsText(Display* display, Window window, const Watched& watched, bool clockArea) {
     int x = 0, y = 0, width = watched.width, height = watched.height;
     if (clockArea) {
-        // Text1: 8,40 81x25 in the client area; the menu bar takes what is above 120 px.
-        x = 8 + 3;
-        y = watched.height - 120 + 40 + 3;
+        // Text1: 8,40 81x25 in the client area; the menu bar takes what is above 120 px. A frame
+        // drawn by the program itself (Wine's, without a window manager) surrounds it evenly at
+        // the sides and bottom.
+        const int border = (watched.width - 180) / 2;
+        if (border < 0) return false;
+        x = border + 8 + 3;
+        y = watched.height - border - 120 + 40 + 3;
         width = 81 - 6;
         height = 25 - 6;
     }

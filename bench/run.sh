@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks the clock against the toolkit's floor (bench/floor) and xclock, all on one Xvfb,
-# and prints one Markdown table (bench/table.sh). Run by hand as root on Debian 12: bash bench/run.sh
+# and prints one Markdown table (bench/table.sh); then clock.exe against its floor under Wine
+# (bench/windows.sh, its own table). Run by hand as root on Debian 12: bash bench/run.sh
+# BENCH_ONLY=linux or BENCH_ONLY=windows runs one of the two; CLOCK_EXE=path/to/clock.exe times
+# that exe under Wine instead of the windows preset's.
 # RUNS=n sets the runs per whole-process figure (at least 10 for the README's figures);
 # STARTUP_RUNS (default 2 * RUNS) the start-up runs, which are short and noisier.
 #
@@ -14,6 +17,8 @@
 # - CPU per second: bash's time (user+sys, ms) over a whole run divided by its length. Under
 #   faketime each run starts at second 1 of a minute, so the clock and the floor end
 #   themselves about 14 s later; xclock is ended when both have. The three run side by side.
+# - wake-ups per second: the voluntary context switches of all the process's threads over a
+#   whole run (/usr/bin/time -v), divided by its length.
 # - micro: Google Benchmark, Qt offscreen; medians of repetitions.
 # - ticks: bench/tick_accuracy, the real clock window on Xvfb for a whole run, with a thread
 #   sleeping to absolute 100 ms deadlines beside it as the machine's own timer floor.
@@ -25,11 +30,11 @@
 # - seconds: bench/second_shown starts a program on the real clock just after a quarter-minute
 #   mark and times, with XDamage and the time field's pixels, each new second it shows past the
 #   second's start, and its end past the next mark. SECOND_RUNS (default 4) runs of the clock and
-#   of the floor; with CLOCK_EXE=path/to/clock.exe, as many of it under Wine, in a Wine prefix of
-#   the run's own, and as many again with its menu held open and with its window held in a move
-#   (second_shown --menu, --move: the mouse's button held down through xdotool).
+#   of the floor (bench/windows.sh does clock.exe's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+BENCH_ONLY=${BENCH_ONLY:-}
+[ "$BENCH_ONLY" = windows ] && exec bash bench/windows.sh
 . tests/kit.sh  # libfaketime and Wine, found as the tests find them
 
 RUNS=${RUNS:-10}
@@ -37,7 +42,6 @@ STARTUP_RUNS=${STARTUP_RUNS:-$((2 * RUNS))}
 TICK_RUNS=${TICK_RUNS:-3}
 UPDATE_RUNS=${UPDATE_RUNS:-3}
 SECOND_RUNS=${SECOND_RUNS:-4}
-CLOCK_EXE=${CLOCK_EXE:-}
 
 bash scripts/deps.sh run libbenchmark-dev libx11-dev libxdamage-dev x11-apps time faketime \
     fontconfig xtrace openbox dbus-daemon at-spi2-core python3-pyatspi xdotool
@@ -52,7 +56,6 @@ first_paint=$PWD/$build/bench/first_paint
 
 tmp=${BENCH_TMP:-$(mktemp -d)}; mkdir -p "$tmp"
 cleanup() {
-    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
     [ -n "${BENCH_TMP:-}" ] || rm -rf "$tmp"
 }
 at_exit cleanup
@@ -62,20 +65,8 @@ start_xvfb -br
 export XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
-# Fontconfig caches of our own, built once. A program that finds a cache stale rescans its font
-# folder, at ~0.35 s of CPU; on a shared machine the system's caches are rebuilt and cleared by
-# others now and then.
-mkdir -p "$tmp/fontconfig"
-cat >"$tmp/fonts.conf" <<CONF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <cachedir>$tmp/fontconfig</cachedir>
-  <include>/etc/fonts/fonts.conf</include>
-</fontconfig>
-CONF
-export FONTCONFIG_FILE=$tmp/fonts.conf
-fc-cache -f >&2 || fc-cache -f >&2 || echo "fc-cache failed: runs may rescan fonts" >&2
+. bench/fonts.sh
+bench_fonts "$tmp"
 
 names=(clock floor xclock)
 declare -A command=(
@@ -130,6 +121,9 @@ for run in $(seq "$RUNS"); do
         awk '{ printf "%.3f\n", ($1 + $2) / $3 * 1000 }' "$tmp/$name.$run.cpu" >>"$tmp/$name.cpu"
         awk '{ print $3 }' "$tmp/$name.$run.cpu" >>"$tmp/$name.length"
         awk -F': ' '/Maximum resident set size/ { printf "%.1f\n", $2 / 1024 }' "$tmp/$name.$run.time" >>"$tmp/$name.rss"
+        awk -F': ' -v length_s="$(awk '{ print $3 }' "$tmp/$name.$run.cpu")" \
+            '/Voluntary context switches/ { printf "%.2f\n", $2 / length_s }' \
+            "$tmp/$name.$run.time" >>"$tmp/$name.wakeups"
     done
 done
 
@@ -139,22 +133,10 @@ for run in $(seq "$TICK_RUNS"); do
         "$build/bench/tick_accuracy" 2>/dev/null | tail -n 1 >>"$tmp/ticks"
 done
 
-echo "Seconds shown: $SECOND_RUNS runs of the clock and the floor${CLOCK_EXE:+ and clock.exe under Wine}" >&2
-if [ -n "$CLOCK_EXE" ]; then
-    wine_make_prefix "$tmp/wine"
-    wineserver -p  # one server for every run, so that none waits for one to start
-fi
+echo "Seconds shown: $SECOND_RUNS runs of the clock and the floor" >&2
 for run in $(seq "$SECOND_RUNS"); do
     "$build/bench/second_shown" -- "$clock" 2>/dev/null >>"$tmp/seconds.clock" || true
     "$build/bench/second_shown" -- "$floor" 2>/dev/null >>"$tmp/seconds.floor" || true
-    if [ -n "$CLOCK_EXE" ]; then
-        "$build/bench/second_shown" -- "$wine" "$CLOCK_EXE" 2>/dev/null >>"$tmp/seconds.wine" || true
-        # The same with its menu held open, and with its window held in a move.
-        for hold in menu move; do
-            "$build/bench/second_shown" --$hold -- "$wine" "$CLOCK_EXE" 2>/dev/null \
-                >>"$tmp/seconds.wine-$hold" || true
-        done
-    fi
 done
 
 echo "Updates: $UPDATE_RUNS rounds, each program alone under openbox, 3 ways" >&2
@@ -177,4 +159,6 @@ QT_QPA_PLATFORM=offscreen "$build/bench/micro" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/micro.csv"
 
 STARTUP_RUNS=$STARTUP_RUNS RUNS=$RUNS TICK_RUNS=$TICK_RUNS UPDATE_RUNS=$UPDATE_RUNS \
-    CLOCK_EXE=$CLOCK_EXE bash bench/table.sh "$tmp"
+    bash bench/table.sh "$tmp"
+# The Windows part, on an X server and a Wine prefix of its own.
+[ "$BENCH_ONLY" = linux ] || BENCH_TMP=${BENCH_TMP:+$BENCH_TMP/windows} bash bench/windows.sh

@@ -137,9 +137,11 @@ int main(int argc, char* argv[]) {
     if (display == nullptr) return 2;
     const Window root = DefaultRootWindow(display);
 
-    // Just after the next quarter-minute mark.
+    // Just after a quarter-minute mark: the last one's if that moment is still to come, so that
+    // a run started as the one before it ends waits no quarter minute.
     const double now = wallNow();
-    const double start = (std::floor(now / 15) + 1) * 15 + kStartPastMark;
+    double start = std::floor(now / 15) * 15 + kStartPastMark;
+    if (start <= now) start += 15;
     const double wait = start - now;
     timespec pause{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
     nanosleep(&pause, nullptr);

@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
 # The benchmark's figures and its Markdown table, from what bench/run.sh gathered in FOLDER:
 # medians, ratios to the floor, and each target's verdict.
-#   table.sh FOLDER   with STARTUP_RUNS, RUNS, TICK_RUNS and UPDATE_RUNS as the run had them,
-#                     and CLOCK_EXE set where clock.exe was timed too
+#   table.sh FOLDER   with STARTUP_RUNS, RUNS, TICK_RUNS and UPDATE_RUNS as the run had them
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tmp=$1
-CLOCK_EXE=${CLOCK_EXE:-}
 
 median() { awk '$1 != "nan"' | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # The median's CPU time of one benchmark, in the unit asked for (us or ns).
@@ -53,6 +51,7 @@ process_row "start-up to first tick shown (ms)" shown "%.1f" 1.10
 process_row "start-up to window mapped (ms), for reference" mapped "%.1f" ""
 process_row "peak resident memory (MiB)" rss "%.1f" 1.10
 process_row "CPU per second of running (ms/s)" cpu "%.2f" 1.30
+process_row "wake-ups per second of running (voluntary context switches, all threads)" wakeups "%.1f" 1.00
 process_row "length of a whole run (s), for reference" length "%.2f" ""
 per_tick() {  # label, benchmark, gated
     local v
@@ -103,9 +102,6 @@ row "program | runs, seconds | p50 | p99 | largest | window gone after the mark,
 row "--- | --- | ---: | ---: | ---: | ---: | ---:"
 bash bench/seconds.sh "clock" "$tmp/seconds.clock"
 bash bench/seconds.sh "floor (free-running 100 ms timer)" "$tmp/seconds.floor"
-[ -n "$CLOCK_EXE" ] && bash bench/seconds.sh "clock.exe under Wine" "$tmp/seconds.wine"
-[ -n "$CLOCK_EXE" ] && bash bench/seconds.sh "clock.exe under Wine, its menu held open" "$tmp/seconds.wine-menu"
-[ -n "$CLOCK_EXE" ] && bash bench/seconds.sh "clock.exe under Wine, its window held in a move" "$tmp/seconds.wine-move"
 
 failed=$(cat "$tmp"/*.shown | grep -c nan || true)
 if [ "$failed" -gt 0 ]; then

@@ -6,8 +6,8 @@
 #
 #   updates.sh MODE -- COMMAND...
 #
-# MODE plain: "cpu_ms_per_s=… wakeups_per_s=…" (CPU from /proc/PID/schedstat, wake-ups as
-# voluntary context switches from /proc/PID/status).
+# MODE plain: "cpu_ms_per_s=… wakeups_per_s=…" (CPU from /proc/PID/task/*/schedstat, wake-ups
+# as voluntary context switches from /proc/PID/task/*/status: all the process's threads).
 # MODE xtrace: run through xtrace on a display of its own; "x_requests_per_s=…".
 # MODE reader: on an accessibility bus of its own with a screen reader's listener for
 # text-changed events; "reader_cpu_ms_per_s=… reader_wakeups_per_s=… text_events_per_s=…".
@@ -74,8 +74,10 @@ sample() {  # seconds now, CPU ns, voluntary switches, X requests, accessibility
     local requests=0 events=0
     [ "$mode" = xtrace ] && requests=$(grep -c ':<:' "$tmp/x.log" || true)
     [ "$mode" = reader ] && events=$(cat "$tmp/events" 2>/dev/null || echo 0)
-    echo "$(date +%s.%N) $(cut -d' ' -f1 "/proc/$pid/schedstat")" \
-        "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status") $requests $events"
+    echo "$(date +%s.%N)" \
+        "$(cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')" \
+        "$(cat /proc/"$pid"/task/*/status 2>/dev/null |
+            awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }') $requests $events"
 }
 sleep "$(awk -v s=$((SECONDS - launched)) 'BEGIN { print (s < 2 ? 2 - s : 0) }')"
 first=$(sample)
