@@ -98,6 +98,22 @@ Code inertSetTimer() {
     return code;
 }
 
+// RegisterWaitForSingleObject refused, as the system answers when it cannot wait.
+Code refusedWait(ULONG_PTR counter) {
+    Code code;
+    code.count(counter);
+    code.refuse();
+    return code;
+}
+
+// The real function, counted on its way.
+Code counted(ULONG_PTR counter, ULONG_PTR real) {
+    Code code;
+    code.count(counter);
+    code.jumpTo(real);
+    return code;
+}
+
 // The address of the import slot of that DLL's function of that name, in the image at base.
 ULONG_PTR importSlot(HANDLE process, ULONG_PTR base, const char* library, const char* function) {
     IMAGE_DOS_HEADER dos{};
@@ -180,7 +196,7 @@ bool RefusingStart::operator()(const std::wstring& exe, const std::wstring& fold
         if (loaderBreak) {
             // The counters, then the stubs.
             auto* memory = static_cast<unsigned char*>(VirtualAllocEx(
-                process, nullptr, 4 * kStubSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+                process, nullptr, 6 * kStubSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
             counters_ = memory;
             const auto at = reinterpret_cast<ULONG_PTR>(memory);
             patched = memory != nullptr;
@@ -205,6 +221,19 @@ bool RefusingStart::operator()(const std::wstring& exe, const std::wstring& fold
                                    at + 3 * kStubSize, [](ULONG_PTR) { return inertSetTimer(); });
                 if (!patched) why = "SetTimer's import slot not redirected";
             }
+            if (patched && refusal_.waitThread) {
+                patched = redirect(
+                    process,
+                    importSlot(process, base, "kernel32.dll", "RegisterWaitForSingleObject"),
+                    at + 4 * kStubSize, [&](ULONG_PTR) { return refusedWait(at + 12); });
+                if (!patched) why = "RegisterWaitForSingleObject's import slot not redirected";
+            }
+            if (patched && refusal_.waitThread) {
+                patched = redirect(process, importSlot(process, base, "user32.dll", "SetTimer"),
+                                   at + 5 * kStubSize,
+                                   [&](ULONG_PTR real) { return counted(at + 16, real); });
+                if (!patched) why = "SetTimer's import slot not redirected";
+            }
         }
         const DWORD how = event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT && !loaderBreak
                               ? DBG_EXCEPTION_NOT_HANDLED
@@ -221,7 +250,9 @@ Refused RefusingStart::refused(const Clock& clock) const {
     const auto at = reinterpret_cast<ULONG_PTR>(counters_);
     refused.read = at && readAt(clock.info.hProcess, at, refused.timers) &&
                    readAt(clock.info.hProcess, at + 4, refused.preciseTime) &&
-                   readAt(clock.info.hProcess, at + 8, refused.timersGiven);
+                   readAt(clock.info.hProcess, at + 8, refused.timersGiven) &&
+                   readAt(clock.info.hProcess, at + 12, refused.waitThreads) &&
+                   readAt(clock.info.hProcess, at + 16, refused.timersSet);
     return refused;
 }
 

@@ -21,6 +21,9 @@ struct Refusal {
     bool preciseTime = false;
     // false: SetTimer is answered but arms nothing, so that no tick is WM_TIMER's.
     bool setTimerTicks = true;
+    // RegisterWaitForSingleObject refused, as where the system has no wait thread to give; and
+    // SetTimer counted on its way, which clock.exe calls once a tick.
+    bool waitThread = false;
 };
 
 // How often each stub refused, read from clock.exe while it runs.
@@ -29,6 +32,8 @@ struct Refused {
     unsigned timers = 0;
     unsigned preciseTime = 0;
     unsigned timersGiven = 0;  // waitable timers asked for and let through
+    unsigned waitThreads = 0;  // waits on a waitable timer refused
+    unsigned timersSet = 0;    // SetTimer calls, with waitThread
 };
 
 class RefusingStart {
