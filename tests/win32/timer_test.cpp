@@ -194,10 +194,12 @@ TEST_F(TimerTest, EveryTimerPathTicksOnTheTenths) {
     }
 }
 
-// The wall clock as it is, noting its last reading: the one the tick timer armed from.
+// The wall clock as it is, stepped by clockStep, noting its last reading: the one the tick
+// timer armed from.
 WallTime lastReading;
+std::chrono::nanoseconds clockStep{};
 WallTime noteReading() {
-    lastReading = timetext::systemNow();
+    lastReading = timetext::systemNow() + clockStep;
     return lastReading;
 }
 
@@ -206,6 +208,7 @@ class TickTimerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         refusals = {.setTimerTicks = false};
+        clockStep = {};
         timerCalls() = {createWaitable, setTimer, setWaitable, registerWait};
         previousClock_ = timetext::setClockSource(noteReading);
         window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
@@ -304,6 +307,33 @@ TEST_F(TickTimerTest, AWakeUpTakenJustBeforeItsTimeTicksNoSoonerThanItsTime) {
             armedAt = lastReading;
             least = kNextLeast;
         }
+        timer.stop();
+    }
+}
+
+// The waitable timer runs on by whole intervals while its ticks fall on the tenths; a step of
+// the wall clock moves the tenths, and the tick after it comes on the new ones, never before
+// the one it was armed for. Stepped to 90 ms into a tenth, the next tick is due 110 ms on,
+// after the next whole interval. Each tick is the message loop's wait on the waitable timer.
+TEST_F(TickTimerTest, AStepOfTheWallClockIsCaughtAtTheNextTick) {
+    for (const std::chrono::milliseconds step : {milliseconds(90), milliseconds(-910)}) {
+        SCOPED_TRACE("stepped by " + std::to_string(step.count()) + " ms");
+        clockStep = {};
+        TickTimer timer(timerControls[0], window_, 1);
+        ASSERT_TRUE(timer.start());
+        for (int tick = 0; tick < 3; ++tick) {
+            ASSERT_EQ(WaitForSingleObject(timer.armedWaitable(), 30000), WAIT_OBJECT_0);
+            ASSERT_TRUE(timer.take(Wake::Waited));
+            if (tick == 2) clockStep = step;
+            ASSERT_TRUE(timer.armNext());
+        }
+        const WallTime armedAt = lastReading;
+        const WallTime due = armedAt + untilTick(armedAt, kInterval, kNextLeast);
+        ASSERT_EQ(WaitForSingleObject(timer.armedWaitable(), 30000), WAIT_OBJECT_0);
+        ASSERT_TRUE(timer.take(Wake::Waited));
+        const WallTime ticked = timetext::wallNow();
+        EXPECT_GE(ticked, due) << "the tick after the step came " << (due - ticked).count() / 1000
+                               << " us before its time";
         timer.stop();
     }
 }
