@@ -90,13 +90,16 @@ bool Win32Backend::processEvents(DWORD timeoutMs, int& exitStatus) {
         exitStatus = kErrorExitStatus;
         return false;
     }
-    // The tick runs in the window procedure, as one from WM_TIMER does.
-    if (woke < WAIT_OBJECT_0 + count) {
+    // The tick runs in the window procedure, as one from WM_TIMER does. The queue is not looked
+    // at after it: the next wait returns at once for what came meanwhile, and a tick costs no
+    // more of the system than its one wake.
+    const bool ticked = woke < WAIT_OBJECT_0 + count;
+    if (ticked) {
         const ArmedTimer& due = timers[woke - WAIT_OBJECT_0];
         SendMessageW(due.window, kTimerDueMessage, static_cast<WPARAM>(due.id), 0);
     }
     MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (!ticked && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             exitStatus = static_cast<int>(message.wParam);
             return false;

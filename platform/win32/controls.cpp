@@ -38,13 +38,21 @@ Status Win32TextBox::ready(std::string_view, std::string_view) const {
 
 Status Win32TextBox::writeText(std::string_view text) {
     settingText_ = true;  // the EN_CHANGE this sends is ours: the layer delivers the event
-    const bool set = SetWindowTextW(child_.hwnd, widen(text).c_str()) != FALSE;
+    shown_.reset();
+    const std::wstring wide = widen(text);
+    const bool set = SetWindowTextW(child_.hwnd, wide.c_str()) != FALSE;
     const Status failure = set ? kOk : lastErrorStatus();
     settingText_ = false;
+    if (set) shown_ = narrow(wide);  // what reading it back would give
+    window_.textWritten();
     return failure;
 }
 
 Status Win32TextBox::readText(std::string& text) const {
+    if (shown_) {
+        text = *shown_;
+        return kOk;
+    }
     // Both calls return 0 for an empty box too; only the last error tells a failure.
     SetLastError(ERROR_SUCCESS);
     const int length = GetWindowTextLengthW(child_.hwnd);
@@ -55,10 +63,12 @@ Status Win32TextBox::readText(std::string& text) const {
     if (copied == 0 && GetLastError() != ERROR_SUCCESS) return lastErrorStatus();
     wide.resize(static_cast<std::size_t>(copied));
     text = narrow(wide);
+    shown_ = text;
     return kOk;
 }
 
 void Win32TextBox::changed() {
+    shown_.reset();
     if (settingText_) return;
     window_.deliver(name(), Event::Change);
 }
@@ -77,6 +87,7 @@ Status Win32Label::readCaption(std::string& caption) const {
 
 Status Win32Label::writeCaption(std::string_view caption) {
     if (!SetWindowTextW(child_.hwnd, widen(caption).c_str())) return lastErrorStatus();
+    window_.textWritten();
     window_.applyFont(child_);  // a stand-in face is fitted to the new caption
     // The label's name is its caption. Windows tells its change itself: setting a window's text
     // raises EVENT_OBJECT_NAMECHANGE (OBJID_WINDOW) for it, so one of ours would be heard twice.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,11 @@ class Win32TextBox final : public TextBox {
     Win32Window& window_;
     const Child& child_;
     bool settingText_ = false;
+    // The box's text as last read, until its next EN_CHANGE: a single-line edit control sends
+    // one for every change, ours and the user's. Each tick compares its texts with the shown
+    // ones, and under Wine each message to a themed edit control costs round trips to the
+    // wine server.
+    mutable std::optional<std::string> shown_;
 };
 
 class Win32Label final : public Label {

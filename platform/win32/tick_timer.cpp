@@ -12,6 +12,10 @@ constexpr DWORD kHighResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIG
 // How much sooner than its due time a WM_TIMER may come and still be the armed tick's: the
 // system's clocks may disagree by a little, and a stale one comes a whole wait sooner.
 constexpr std::chrono::milliseconds kStaleTimerSlack{2};
+// How far the waitable timer's next interval may fall from the tick asked for and be left to
+// run: a quarter of kTickMargin, so that with the wall clock's drift over one interval a tick
+// still comes past its tenth.
+constexpr std::chrono::microseconds kPeriodSlack = kTickMargin / 4;
 // One timer interrupt at the system's default rate (15.6 ms), and a little.
 constexpr UINT kModalLoopSlackMs = 16;
 
@@ -34,18 +38,29 @@ TickTimer::TickTimer(const ControlDef& definition, HWND window, int id)
         waitable_.reset(
             timerCalls().createWaitableTimerEx(nullptr, nullptr, flags, TIMER_ALL_ACCESS));
     }
-    // The system's modal loops (a menu held open, a frame being dragged) wait on no timer of
-    // ours, but they dispatch what is posted: the system's wait thread posts the waitable
-    // timer's tick, and does nothing else. Without it, SetTimer's WM_TIMER ticks there.
-    if (waitable_ && !RegisterWaitForSingleObject(&registeredWait_, waitable_.get(), signalled,
-                                                  this, INFINITE, WT_EXECUTEINWAITTHREAD)) {
+}
+
+TickTimer::~TickTimer() {
+    unregisterWait();
+}
+
+void TickTimer::modalLoopEntered() {
+    if (modalLoops_++ > 0 || !waitable_) return;
+    if (!timerCalls().registerWait(&registeredWait_, waitable_.get(), signalled, this, INFINITE,
+                                   WT_EXECUTEINWAITTHREAD)) {
         registeredWait_ = nullptr;
     }
 }
 
-TickTimer::~TickTimer() {
+void TickTimer::modalLoopLeft() {
+    if (modalLoops_ == 0 || --modalLoops_ > 0) return;
+    unregisterWait();
+}
+
+void TickTimer::unregisterWait() {
     // Waits for a callback under way, which uses this object.
     if (registeredWait_) UnregisterWaitEx(registeredWait_, INVALID_HANDLE_VALUE);
+    registeredWait_ = nullptr;
 }
 
 void CALLBACK TickTimer::signalled(void* timer, BOOLEAN /*timedOut*/) {
@@ -67,39 +82,65 @@ bool TickTimer::arm(std::chrono::nanoseconds wait) {
     // Rounded up: a tick may come late, never before its time.
     const auto ms = static_cast<UINT>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
     const auto id = static_cast<UINT_PTR>(id_);
-    due_ = MonotonicClock::now() + wait;
+    const auto due = MonotonicClock::now() + wait;
     if (waitable_) {
-        LARGE_INTEGER due{};
-        due.QuadPart = -std::chrono::ceil<Ticks>(wait).count();  // negative: from now
-        if (SetWaitableTimer(waitable_.get(), &due, 0, nullptr, nullptr, FALSE)) {
+        // The waitable timer runs on by whole intervals: where its next one falls on the tick
+        // asked for, it is left as it is, and the tick costs no call to arm it.
+        const auto next = due_ + std::chrono::milliseconds(definition_.intervalMs);
+        const bool onTime = next >= due - kPeriodSlack && next <= due + kPeriodSlack;
+        bool armed = running_ && onTime;
+        if (armed) {
+            due_ = next;
+        } else {
+            const bool wasRunning = running_;
+            due_ = due;
+            LARGE_INTEGER relative{};
+            relative.QuadPart = -std::chrono::ceil<Ticks>(wait).count();  // negative: from now
+            armed = timerCalls().setWaitableTimer(waitable_.get(), &relative,
+                                                  static_cast<LONG>(definition_.intervalMs),
+                                                  nullptr, nullptr, FALSE) != FALSE;
+            running_ = armed;
+            // A signal there now is of the run before, as the new one is due a fifth of an
+            // interval on at the soonest: no tick of this one.
+            if (armed && wasRunning) WaitForSingleObject(waitable_.get(), 0);
+        }
+        if (armed) {
             waitableArmed_ = true;
             // Due a timer interrupt after the waitable timer: it ticks where that went unseen.
             return timerCalls().setTimer(window_, id, ms + kModalLoopSlackMs, nullptr) != 0;
         }
-        if (registeredWait_) UnregisterWaitEx(registeredWait_, INVALID_HANDLE_VALUE);
-        registeredWait_ = nullptr;
+        unregisterWait();
         waitable_.reset();  // SetTimer alone from now on
     }
+    due_ = due;
     waitableArmed_ = false;
     return timerCalls().setTimer(window_, id, ms, nullptr) != 0;
 }
 
 bool TickTimer::take(Wake wake) {
     if (stopped_) return false;
+    const auto now = MonotonicClock::now();
+    // A post is the waitable timer's alone: with none armed (taken already, or the waitable
+    // timer dropped since it was posted), it is of an arming before.
+    if (wake == Wake::Posted && !waitableArmed_) return false;
     // A WM_TIMER of the arming before, generated while a late wake-up took the waitable
     // timer's tick (re-arming need not take it back), or the wait thread's post of a tick that
     // WM_TIMER took meanwhile: no tick of the one armed now.
-    if (wake != Wake::Waited && waitable_ && MonotonicClock::now() + kStaleTimerSlack < due_) {
-        return false;
-    }
+    if (wake != Wake::Waited && waitable_ && now + kStaleTimerSlack < due_) return false;
     // SetTimer's tick, after a late wake-up: the waitable timer may have come due unseen
     // meanwhile. Cancelling leaves it signalled, and neither that nor arming it again takes the
     // signal back: taken here, or its tick would come again at once.
     if (wake == Wake::SetTimer && waitable_) {
         CancelWaitableTimer(waitable_.get());
         WaitForSingleObject(waitable_.get(), 0);
+        running_ = false;
     }
     waitableArmed_ = false;
+    // Taken within the slack: the rest is waited out, as the tick is aimed only kTickMargin past
+    // its tenth, and read sooner it would show the second before.
+    if (now < due_ && due_ - now <= kStaleTimerSlack) {
+        while (MonotonicClock::now() < due_) Sleep(0);
+    }
     return true;
 }
 
@@ -107,6 +148,7 @@ void TickTimer::stop() {
     stopped_ = true;
     KillTimer(window_, static_cast<UINT_PTR>(id_));
     if (waitable_) CancelWaitableTimer(waitable_.get());
+    running_ = false;
     waitableArmed_ = false;
 }
 

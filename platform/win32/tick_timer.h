@@ -13,19 +13,21 @@
 
 namespace platform::win32 {
 
-// The system calls behind the ticks. The backend's tests replace them, to refuse a timer as an
-// older Windows does or to deliver SetTimer's WM_TIMER themselves; nothing outside this process
-// can.
+// The system calls behind the ticks. The backend's tests replace them, to refuse a timer or the
+// wait thread as an older or short Windows does, or to deliver SetTimer's WM_TIMER themselves;
+// nothing outside this process can.
 struct TimerCalls {
     decltype(&CreateWaitableTimerExW) createWaitableTimerEx = CreateWaitableTimerExW;
     decltype(&SetTimer) setTimer = SetTimer;
+    decltype(&SetWaitableTimer) setWaitableTimer = SetWaitableTimer;
+    decltype(&RegisterWaitForSingleObject) registerWait = RegisterWaitForSingleObject;
 };
 TimerCalls& timerCalls();
 
 // What woke the window for a tick.
 enum class Wake {
     Waited = 0,  // the message loop's own wait on the waitable timer
-    Posted,      // the waitable timer, through the system's wait thread, in any message loop
+    Posted,      // the waitable timer, through the system's wait thread, in a modal loop
     SetTimer,    // WM_TIMER
 };
 
@@ -37,7 +39,8 @@ inline constexpr UINT kTimerDueMessage = WM_APP + 1;
 class TickTimer {
   public:
     // For the window's timer of that id: a waitable timer, of high resolution where the system
-    // has one (Windows 10 1803 and later), beside SetTimer; without any, SetTimer alone.
+    // has one (Windows 10 1803 and later), beside SetTimer; without any, SetTimer alone. The
+    // message loop waits on the waitable timer itself: one wake of the process a tick.
     TickTimer(const ControlDef& definition, HWND window, int id);
     ~TickTimer();
     TickTimer(const TickTimer&) = delete;
@@ -54,11 +57,17 @@ class TickTimer {
     bool armNext();
     // For good: neither timer comes again.
     void stop();
+    // A system modal loop (a menu held open, a frame being dragged) runs from now on, or has
+    // ended: it waits on no timer of ours, so meanwhile the system's wait thread waits on the
+    // waitable timer and posts its tick. Without that thread, SetTimer ticks there.
+    void modalLoopEntered();
+    void modalLoopLeft();
     // The waitable timer, while it is armed for a tick; else nullptr.
     HANDLE armedWaitable() const { return waitableArmed_ ? waitable_.get() : nullptr; }
 
   private:
     bool arm(std::chrono::nanoseconds wait);
+    void unregisterWait();
     static void CALLBACK signalled(void* timer, BOOLEAN timedOut);
 
     const ControlDef& definition_;
@@ -66,9 +75,14 @@ class TickTimer {
     int id_;
     TickSchedule schedule_;
     KernelHandle waitable_;
-    // The system's wait on the waitable timer, which posts its tick to the window.
+    // The system's wait on the waitable timer, which posts its tick to the window, while a
+    // modal loop runs: beside the message loop's own wait it would take every tick's signal
+    // first and wake a second thread for it.
     HANDLE registeredWait_ = nullptr;
+    int modalLoops_ = 0;
     bool waitableArmed_ = false;
+    // The waitable timer runs, by whole intervals from due_.
+    bool running_ = false;
     bool stopped_ = false;
     // When the tick armed last is due, on the monotonic clock.
     MonotonicClock::time_point due_;

@@ -260,11 +260,12 @@ HWND Win32Window::control(std::string_view name) const {
 
 void Win32Window::timerDue(TickTimer& timer, Wake wake) {
     if (!timer.take(wake)) return;
+    textsWritten_ = false;
     deliver(timer.definition().name, Event::Tick);
     if (closing() || runEnded()) return;
     // The tick's texts on screen first, then the next tick armed (arming either timer again
-    // replaces what was armed).
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // replaces what was armed). A tick that set no text has nothing to draw.
+    if (textsWritten_) RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (!timer.armNext()) {
         // A clock that stops without a word would be wrong for good: the user is told.
         failUntrapped(std::make_exception_ptr(RuntimeError(
@@ -334,6 +335,12 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case kTimerDueMessage:
             handled = onTimer(static_cast<int>(wParam), static_cast<Wake>(lParam));
             break;
+        case WM_ENTERMENULOOP:
+        case WM_ENTERSIZEMOVE:
+        case WM_EXITMENULOOP:
+        case WM_EXITSIZEMOVE:
+            onModalLoop(message == WM_ENTERMENULOOP || message == WM_ENTERSIZEMOVE);
+            break;
         case WM_COMMAND:
             handled = onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             break;
@@ -366,6 +373,16 @@ std::optional<LRESULT> Win32Window::onTimer(int id, Wake wake) {
     if (!timer) return std::nullopt;
     timerDue(*timer, wake);
     return 0;
+}
+
+void Win32Window::onModalLoop(bool entered) {
+    for (const auto& timer : timers_) {
+        if (entered) {
+            timer->modalLoopEntered();
+        } else {
+            timer->modalLoopLeft();
+        }
+    }
 }
 
 std::optional<LRESULT> Win32Window::onCommand(int id, int code, HWND control) {

@@ -58,6 +58,8 @@ class Win32Window final : public Window {
     double fontPoints(std::string_view control) const;
     // What a dialog tells assistive technology it shows, with its labels' captions as they are.
     std::string dialogDescription() const;
+    // A control's text was set: the tick draws the window before its next one is armed.
+    void textWritten() { textsWritten_ = true; }
     // The waitable timers of this window armed for a tick.
     void armedTimers(std::vector<ArmedTimer>& timers) const;
 
@@ -69,6 +71,8 @@ class Win32Window final : public Window {
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     // One per family of messages; none where the default procedure handles the message.
     std::optional<LRESULT> onTimer(int id, Wake wake);
+    // The system's menu or move loop began or ended: the tick timers stand by for it.
+    void onModalLoop(bool entered);
     std::optional<LRESULT> onCommand(int id, int code, HWND control);
     std::optional<LRESULT> onPaint(UINT message, WPARAM wParam, LPARAM lParam);
     std::optional<LRESULT> onActivate(WORD state, bool minimised);
@@ -88,7 +92,8 @@ class Win32Window final : public Window {
     Win32Form* form_;
     HWND hwnd_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
-    int busy_ = 0;            // window procedure calls under way
+    int busy_ = 0;  // window procedure calls under way
+    bool textsWritten_ = false;
     bool destroyed_ = false;  // WM_NCDESTROY came: the procedure sees it no more
     HWND lastFocus_ = nullptr;
     std::vector<std::unique_ptr<Child>> children_;

@@ -53,11 +53,14 @@ struct Refusals {
     bool highResolution = false;
     bool waitable = false;
     bool setTimerTicks = true;  // false: SetTimer is asked, but no WM_TIMER comes of it
+    bool arming = false;        // SetWaitableTimer fails
+    bool waitThread = false;    // RegisterWaitForSingleObject fails
 };
 Refusals refusals;
 std::vector<DWORD> waitableAsked;  // the flags of every waitable timer asked for
 int waitablesMade = 0;
 std::vector<UINT> setTimerAsked;  // the interval of every SetTimer
+int waitsAsked = 0;               // RegisterWaitForSingleObject's calls
 
 HANDLE WINAPI createWaitable(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name, DWORD flags,
                              DWORD access) {
@@ -75,6 +78,25 @@ UINT_PTR WINAPI setTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC procedure)
     setTimerAsked.push_back(ms);
     if (!refusals.setTimerTicks) return id;
     return SetTimer(window, id, ms, procedure);
+}
+
+BOOL WINAPI setWaitable(HANDLE timer, const LARGE_INTEGER* due, LONG period, PTIMERAPCROUTINE apc,
+                        LPVOID argument, BOOL resume) {
+    if (refusals.arming) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    return SetWaitableTimer(timer, due, period, apc, argument, resume);
+}
+
+BOOL WINAPI registerWait(PHANDLE wait, HANDLE object, WAITORTIMERCALLBACK callback, PVOID context,
+                         ULONG ms, ULONG flags) {
+    ++waitsAsked;
+    if (refusals.waitThread) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    return RegisterWaitForSingleObject(wait, object, callback, context, ms, flags);
 }
 
 // The timer window: its ticks' wall-clock readings, and what a tick does next.
@@ -106,9 +128,10 @@ class TimerTest : public ::testing::Test {
         waitableAsked.clear();
         waitablesMade = 0;
         setTimerAsked.clear();
+        waitsAsked = 0;
         ticks.clear();
         afterTick = nullptr;
-        timerCalls() = {createWaitable, setTimer};
+        timerCalls() = {createWaitable, setTimer, setWaitable, registerWait};
         session_.emplace();
         installBackend(&session_->backend());
     }
@@ -171,10 +194,12 @@ TEST_F(TimerTest, EveryTimerPathTicksOnTheTenths) {
     }
 }
 
-// The wall clock as it is, noting its last reading: the one the tick timer armed from.
+// The wall clock as it is, stepped by clockStep, noting its last reading: the one the tick
+// timer armed from.
 WallTime lastReading;
+std::chrono::nanoseconds clockStep{};
 WallTime noteReading() {
-    lastReading = timetext::systemNow();
+    lastReading = timetext::systemNow() + clockStep;
     return lastReading;
 }
 
@@ -183,7 +208,8 @@ class TickTimerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         refusals = {.setTimerTicks = false};
-        timerCalls() = {createWaitable, setTimer};
+        clockStep = {};
+        timerCalls() = {createWaitable, setTimer, setWaitable, registerWait};
         previousClock_ = timetext::setClockSource(noteReading);
         window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
                                   nullptr);
@@ -246,6 +272,91 @@ TEST_F(TickTimerTest, AWakeUpBeforeTheArmedTenthIsStaleAndOneAtItIsTheTick) {
     }
 }
 
+// The wall clock at or past `t`, waited for with the wall clock alone.
+void waitUntil(WallTime t) {
+    for (WallTime now = timetext::wallNow(); now < t; now = timetext::wallNow()) {
+        Sleep(t - now > milliseconds(2) ? 1 : 0);
+    }
+}
+
+// A wake-up a little before its time, within what the system's clocks may disagree by, is
+// taken; but the tick, aimed only kTickMargin past its tenth, runs no sooner than its time, or
+// it would read the tenth before (at a new second, the second before).
+TEST_F(TickTimerTest, AWakeUpTakenJustBeforeItsTimeTicksNoSoonerThanItsTime) {
+    for (const Wake wake : {Wake::Waited, Wake::Posted, Wake::SetTimer}) {
+        SCOPED_TRACE(wake == Wake::Waited   ? "the message loop's wait"
+                     : wake == Wake::Posted ? "posted by the wait thread"
+                                            : "WM_TIMER");
+        TickTimer timer(timerControls[0], window_, 1);
+        ASSERT_TRUE(timer.start());
+        WallTime armedAt = lastReading;
+        std::chrono::nanoseconds least = kFirstLeast;
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const WallTime due = armedAt + untilTick(armedAt, kInterval, least);
+            waitUntil(due - milliseconds(1));
+            if (timer.take(wake)) {
+                const WallTime ticked = timetext::wallNow();
+                EXPECT_GE(ticked, due)
+                    << "the tick ran " << (due - ticked).count() / 1000 << " us before its time";
+            } else {
+                waitUntil(due);
+                ASSERT_TRUE(timer.take(wake));
+            }
+            ASSERT_TRUE(timer.armNext());
+            armedAt = lastReading;
+            least = kNextLeast;
+        }
+        timer.stop();
+    }
+}
+
+// The waitable timer runs on by whole intervals while its ticks fall on the tenths; a step of
+// the wall clock moves the tenths, and the tick after it comes on the new ones, never before
+// the one it was armed for. Stepped to 90 ms into a tenth, the next tick is due 110 ms on,
+// after the next whole interval. Each tick is the message loop's wait on the waitable timer.
+TEST_F(TickTimerTest, AStepOfTheWallClockIsCaughtAtTheNextTick) {
+    for (const std::chrono::milliseconds step : {milliseconds(90), milliseconds(-910)}) {
+        SCOPED_TRACE("stepped by " + std::to_string(step.count()) + " ms");
+        clockStep = {};
+        TickTimer timer(timerControls[0], window_, 1);
+        ASSERT_TRUE(timer.start());
+        for (int tick = 0; tick < 3; ++tick) {
+            ASSERT_EQ(WaitForSingleObject(timer.armedWaitable(), 30000), WAIT_OBJECT_0);
+            ASSERT_TRUE(timer.take(Wake::Waited));
+            if (tick == 2) clockStep = step;
+            ASSERT_TRUE(timer.armNext());
+        }
+        const WallTime armedAt = lastReading;
+        const WallTime due = armedAt + untilTick(armedAt, kInterval, kNextLeast);
+        ASSERT_EQ(WaitForSingleObject(timer.armedWaitable(), 30000), WAIT_OBJECT_0);
+        ASSERT_TRUE(timer.take(Wake::Waited));
+        const WallTime ticked = timetext::wallNow();
+        EXPECT_GE(ticked, due) << "the tick after the step came " << (due - ticked).count() / 1000
+                               << " us before its time";
+        timer.stop();
+    }
+}
+
+// SetWaitableTimer failing after the first arming drops the waitable timer for SetTimer alone.
+// A post of the wait thread from before, held in the queue behind a tick that WM_TIMER served,
+// is of an arming before: no tick, though no waitable timer is left to tell its time by.
+TEST_F(TickTimerTest, APostHeldFromBeforeTheWaitableTimerFailedIsNoTick) {
+    TickTimer timer(timerControls[0], window_, 1);
+    ASSERT_TRUE(timer.start());
+    waitForTheTick(lastReading, kFirstLeast);
+    ASSERT_TRUE(timer.take(Wake::SetTimer));
+    refusals.arming = true;
+    ASSERT_TRUE(timer.armNext());
+    const WallTime armedAt = lastReading;
+    EXPECT_EQ(timer.armedWaitable(), nullptr) << "no waitable timer after SetWaitableTimer failed";
+    EXPECT_FALSE(timer.take(Wake::Posted)) << "the post held from before taken as a tick";
+    waitForTheTick(armedAt, kNextLeast);
+    EXPECT_TRUE(timer.take(Wake::SetTimer)) << "SetTimer's tick at its time refused";
+    ASSERT_TRUE(timer.armNext());
+    timer.stop();
+}
+
 // The system's modal loops (the menu bar tracked, the window moved by keyboard) dispatch our
 // messages but wait on no timer of ours: SetTimer gives nothing here, so every tick in them is
 // the waitable timer's, posted by the wait thread. The fifth tick ends the loop; a guard ends
@@ -283,6 +394,38 @@ TEST_F(TimerTest, TicksInTheSystemsModalLoopsComeOnTheTenths) {
         KillTimer(nullptr, guard);
         afterTick = nullptr;
         EXPECT_TRUE(ended) << "the loop ended after " << ticks.size() << " ticks, before the fifth";
+        expectOnTheTenths(ticks);
+    }
+}
+
+// Where the system gives no wait thread, the modal loops tick by SetTimer, and the message loop
+// after them takes the waitable timer's signal itself, once a tick: a signal left from a tick
+// that WM_TIMER served would tick again at once, in the same tenth.
+TEST_F(TimerTest, WithoutAWaitThreadTheModalLoopsTickBySetTimerAndTheLoopOnceATenth) {
+    for (const ModalLoop loop : {ModalLoop{"menu bar", SC_KEYMENU}, ModalLoop{"moving", SC_MOVE}}) {
+        SCOPED_TRACE(loop.name);
+        TearDown();
+        SetUp();
+        refusals.waitThread = true;
+        const HWND hwnd = show();
+        SetForegroundWindow(hwnd);
+        SetActiveWindow(hwnd);
+        runUntil(1);  // started
+        ticks.clear();
+        bool ended = false;
+        afterTick = [&] {
+            if (ticks.size() != 5) return;
+            ended = true;
+            EndMenu();
+            PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        };
+        const UINT_PTR guard = SetTimer(nullptr, 0, 10'000, endTheLoop);
+        SendMessageW(hwnd, WM_SYSCOMMAND, loop.command, 0);
+        KillTimer(nullptr, guard);
+        afterTick = nullptr;
+        EXPECT_TRUE(ended) << "the loop ended after " << ticks.size() << " ticks, before the fifth";
+        EXPECT_EQ(waitsAsked, 1) << "a wait thread asked for once, for the loop";
+        runUntil(10);  // the message loop again
         expectOnTheTenths(ticks);
     }
 }

@@ -95,7 +95,8 @@ int wmain(int argc, wchar_t** argv) {
             "usage: probe CASE CLOCK_EXE [MENU_READER_DLL PICTURE_DIR]\n"
             "       CASE: "
             "run|scaled|doubled|selfend|after3000|credit|close|dllsearch|access|reader|"
-            "separator|colours|plaintimer|settimer|windows7|menuloop|moveloop|searchfallback|"
+            "separator|colours|plaintimer|settimer|windows7|menuloop|moveloop|nowaitthread|"
+            "searchfallback|"
             "tokyo|kolkata|auckland|daylight|zonechange|rules\n"
             "       probe desktop\n");
         return 2;

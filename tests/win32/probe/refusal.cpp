@@ -114,6 +114,22 @@ Code inertSetTimer() {
     return code;
 }
 
+// RegisterWaitForSingleObject refused, as the system answers when it cannot wait.
+Code refusedWait(ULONG_PTR counter) {
+    Code code;
+    code.count(counter);
+    code.refuse();
+    return code;
+}
+
+// The real function, counted on its way.
+Code counted(ULONG_PTR counter, ULONG_PTR real) {
+    Code code;
+    code.count(counter);
+    code.jumpTo(real);
+    return code;
+}
+
 // The address of the import slot of that DLL's function of that name, in the image at base.
 ULONG_PTR importSlot(HANDLE process, ULONG_PTR base, const char* library, const char* function) {
     IMAGE_DOS_HEADER dos{};
@@ -213,7 +229,7 @@ void FirstCallbackBreak::remove(HANDLE process, DWORD rewoundThread) {
 namespace {
 
 constexpr ULONG_PTR kStubSize = 256;
-constexpr ULONG_PTR kStubs = 6;  // the counters' block, then one for each stub
+constexpr ULONG_PTR kStubs = 8;  // the counters' block, then one for each stub
 
 // The zone's answer in clock.exe: a DWORD that says whether one is given, its id, and at
 // kAnswerAt the answer; the stub after it.
@@ -342,6 +358,18 @@ bool RefusingStart::patch(HANDLE process, ULONG_PTR base, std::string& why) {
                            [&](ULONG_PTR real) { return searchFlagsStub(at + 16, real); });
         if (!patched) why = "GetProcAddress's or LoadLibraryExW's import slot not redirected";
     }
+    if (patched && refusal_.waitThread) {
+        patched = redirect(process,
+                           importSlot(process, base, "kernel32.dll", "RegisterWaitForSingleObject"),
+                           at + 6 * kStubSize, [&](ULONG_PTR) { return refusedWait(at + 20); });
+        if (!patched) why = "RegisterWaitForSingleObject's import slot not redirected";
+    }
+    if (patched && refusal_.waitThread) {
+        patched = redirect(process, importSlot(process, base, "user32.dll", "SetTimer"),
+                           at + 7 * kStubSize,
+                           [&](ULONG_PTR real) { return counted(at + 24, real); });
+        if (!patched) why = "SetTimer's import slot not redirected";
+    }
     if (patched && refusal_.zoneAnswer) {
         auto* block = static_cast<unsigned char*>(VirtualAllocEx(
             process, nullptr, kZoneBlock, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
@@ -388,7 +416,9 @@ Refused RefusingStart::refused(const Clock& clock) const {
                    readAt(clock.info.hProcess, at + 4, refused.preciseTime) &&
                    readAt(clock.info.hProcess, at + 8, refused.timersGiven) &&
                    readAt(clock.info.hProcess, at + 12, refused.dllDirectories) &&
-                   readAt(clock.info.hProcess, at + 16, refused.searchFlagLoads);
+                   readAt(clock.info.hProcess, at + 16, refused.searchFlagLoads) &&
+                   readAt(clock.info.hProcess, at + 20, refused.waitThreads) &&
+                   readAt(clock.info.hProcess, at + 24, refused.timersSet);
     return refused;
 }
 

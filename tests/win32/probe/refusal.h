@@ -29,6 +29,9 @@ struct Refusal {
     // GetDynamicTimeZoneInformation answered as Windows answers it where Wine cannot: the real
     // answer, and in its place the one given by answerZone once one is.
     bool zoneAnswer = false;
+    // RegisterWaitForSingleObject refused, as where the system has no wait thread to give; and
+    // SetTimer counted on its way, which clock.exe calls once a tick.
+    bool waitThread = false;
 };
 
 // How often each stub refused, read from clock.exe while it runs.
@@ -39,6 +42,8 @@ struct Refused {
     unsigned timersGiven = 0;      // waitable timers asked for and let through
     unsigned dllDirectories = 0;   // lookups of SetDefaultDllDirectories
     unsigned searchFlagLoads = 0;  // LoadLibraryExW with a LOAD_LIBRARY_SEARCH_* flag
+    unsigned waitThreads = 0;      // waits on a waitable timer refused
+    unsigned timersSet = 0;        // SetTimer calls, with waitThread
 };
 
 // An int3 at the first TLS callback of an image, the first of its code that runs.

@@ -1,8 +1,11 @@
 // clock.exe on each of its timer paths, and on the wall clock of Windows 7: started with what an
 // older Windows lacks refused inside it, it ticks on its held clock and ends itself at its mark.
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "cases.h"
+#include "held_clock.h"
 #include "refusal.h"
 
 namespace probe {
@@ -62,6 +65,45 @@ void moveLoopCase(const Setup& setup, Checks& checks) {
                     [](HWND form1) { PostMessageW(form1, WM_SYSCOMMAND, SC_MOVE, 0); });
 }
 
+// No wait thread to be had: the message loop takes the waitable timer's signal itself, once a
+// tick, and the menu loop, which waits on no timer of ours, ticks by SetTimer and ends itself at
+// its mark there. Ticks are counted by SetTimer's calls (one at the start, one a tick) over a
+// span of the real clock seen from here: never more than one a tenth, or a signal was taken
+// twice.
+void noWaitThreadCase(const Setup& setup, Checks& checks) {
+    RefusingStart starter({.waitThread = true});
+    selfEnd(
+        setup, checks,
+        [&starter](const std::wstring& exe, const std::wstring& folder, Clock& clock,
+                   std::string& why) { return starter(exe, folder, clock, why); },
+        [&](const Clock& clock) {
+            FILETIME created{};
+            FILETIME unused{};
+            GetProcessTimes(clock.info.hProcess, &created, &unused, &unused, &unused);
+            const std::vector<HWND> form1 = topWindows(clock.info.dwProcessId, L"Form1");
+            if (!form1.empty()) PostMessageW(form1.front(), WM_SYSCOMMAND, SC_KEYMENU, 0);
+            // No verdict: only enough ticks for one taken twice to show in the count.
+            Sleep(3000);
+            const Refused refused = starter.refused(clock);
+            const ULONGLONG since =
+                realNow() -
+                ((static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+            // One tick a tenth at most: no more ticks than the tenths begun in that span.
+            constexpr ULONGLONG kTenth = kSecond / 10;
+            const ULONGLONG tenths = (since + kTenth - 1) / kTenth;
+            const unsigned ticks = refused.timersSet > 0 ? refused.timersSet - 1 : 0;
+            std::printf("     %u ticks in the first %llu tenths\n", ticks, tenths);
+            checks.equal("the refusals' counts read inside clock.exe", true, refused.read);
+            checks.equal("waits on a waitable timer refused to clock.exe, one for the menu loop",
+                         1U, refused.waitThreads);
+            checks.expect(
+                "ticks (SetTimer's calls but the first) no more than the tenths since "
+                "clock.exe started",
+                refused.timersSet >= 1 && refused.timersSet - 1 <= tenths,
+                "at most " + std::to_string(tenths), std::to_string(refused.timersSet - 1));
+        });
+}
+
 }  // namespace
 
 void addTimerCases(std::map<std::wstring, Case>& cases) {
@@ -70,6 +112,7 @@ void addTimerCases(std::map<std::wstring, Case>& cases) {
     cases.emplace(L"windows7", windows7Case);
     cases.emplace(L"menuloop", menuLoopCase);
     cases.emplace(L"moveloop", moveLoopCase);
+    cases.emplace(L"nowaitthread", noWaitThreadCase);
 }
 
 }  // namespace probe
