@@ -2,7 +2,6 @@
 # that follows from it.
 option(CLOCK_SANITIZE "Build under AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
-set(CLOCK_WAYLAND_ENVIRONMENT "")
 # The checks over the whole build run in the plain build only: valgrind and the sanitizers don't
 # mix, and clang-tidy and the Debian package need but one build.
 set(CLOCK_WHOLE_BUILD_CHECKS ON)
