@@ -110,6 +110,9 @@ bool Win32Backend::processEvents(DWORD timeoutMs, int& exitStatus) {
         if (zoneCount > 0) timetext::zoneUnchangedNow();
         const ArmedTimer& due = timers[index - zoneCount];
         SendMessageW(due.window, kTimerDueMessage, static_cast<WPARAM>(due.id), 0);
+    } else {
+        // What is dispatched now, or what the caller does next, may run a modal loop unseen.
+        for (const auto& window : windows_) window->loopLeftWait();
     }
     MSG message{};
     while (!ticked && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
