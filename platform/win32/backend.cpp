@@ -9,6 +9,14 @@
 
 namespace platform::win32 {
 
+namespace {
+
+// The system's own timer (WM_SYSTIMER), as an edit's caret blinks by: it runs no code of ours
+// and no loop, and twice a second it would arm SetTimer for nothing.
+constexpr UINT kSystemTimerMessage = 0x0118;
+
+}  // namespace
+
 Win32Form::~Win32Form() {
     if (window_) window_->detachForm();
 }
@@ -88,7 +96,8 @@ bool Win32Backend::processEvents(DWORD timeoutMs, int& exitStatus) {
     const std::size_t zoneCount = timers.empty() ? 0 : timetext::zoneEvents(zone.data());
     const std::size_t most = MAXIMUM_WAIT_OBJECTS - 1 - zoneCount;
     if (timers.size() > most) timers.resize(most);
-    std::vector<HANDLE> handles(zone.begin(), zone.begin() + static_cast<std::ptrdiff_t>(zoneCount));
+    std::vector<HANDLE> handles(zone.begin(),
+                                zone.begin() + static_cast<std::ptrdiff_t>(zoneCount));
     for (const ArmedTimer& timer : timers) handles.push_back(timer.timer);
     const auto count = static_cast<DWORD>(handles.size());
     const DWORD woke = MsgWaitForMultipleObjectsEx(count, handles.data(), timeoutMs, QS_ALLINPUT,
@@ -110,16 +119,23 @@ bool Win32Backend::processEvents(DWORD timeoutMs, int& exitStatus) {
         if (zoneCount > 0) timetext::zoneUnchangedNow();
         const ArmedTimer& due = timers[index - zoneCount];
         SendMessageW(due.window, kTimerDueMessage, static_cast<WPARAM>(due.id), 0);
-    } else {
-        // What is dispatched now, or what the caller does next, may run a modal loop unseen.
-        for (const auto& window : windows_) window->loopLeftWait();
     }
+    // What is dispatched now, or what the caller does after a wait that timed out, may run a
+    // modal loop that no window is told of.
+    bool leftWait = false;
+    const auto leaveWait = [&] {
+        if (leftWait) return;
+        leftWait = true;
+        for (const auto& window : windows_) window->loopLeftWait();
+    };
+    if (woke == WAIT_TIMEOUT) leaveWait();
     MSG message{};
     while (!ticked && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             exitStatus = static_cast<int>(message.wParam);
             return false;
         }
+        if (message.message != kSystemTimerMessage) leaveWait();
         // Tab and the arrow keys move between controls, as in a dialog.
         const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
         if (root && IsDialogMessageW(root, &message)) continue;
