@@ -434,6 +434,7 @@ TEST_F(TimerTest, WithoutAWaitThreadTheModalLoopsTickBySetTimerAndTheLoopOnceATe
 // message that the message loop dispatched: it waits on no timer of ours and no wait thread
 // is asked for, so SetTimer must be armed beside the waitable timer, and ticks there.
 bool guardFired = false;
+std::size_t ownLoopTicks = 0;
 void CALLBACK endTheOwnLoop(HWND, UINT, UINT_PTR, DWORD) {
     guardFired = true;
 }
@@ -446,6 +447,7 @@ void CALLBACK runAnOwnLoop(HWND, UINT, UINT_PTR id, DWORD) {
         DispatchMessageW(&message);
     }
     KillTimer(nullptr, guard);
+    ownLoopTicks = ticks.size();
 }
 
 TEST_F(TimerTest, AModalLoopTheWindowIsNotToldOfTicksOnTheTenths) {
@@ -453,9 +455,10 @@ TEST_F(TimerTest, AModalLoopTheWindowIsNotToldOfTicksOnTheTenths) {
     runUntil(1);  // started, by the message loop's own wait
     ticks.clear();
     guardFired = false;
+    ownLoopTicks = 0;
     SetTimer(nullptr, 0, 1, runAnOwnLoop);
     runUntil(5);
-    EXPECT_FALSE(guardFired) << "the loop ticked " << ticks.size() << " times, not five";
+    EXPECT_FALSE(guardFired) << "the loop ticked " << ownLoopTicks << " times, not five";
     EXPECT_EQ(waitsAsked, 0);
     expectOnTheTenths(ticks);
 }
