@@ -1,5 +1,6 @@
 #include "timetext/zone_win32.h"
 
+#include <algorithm>
 #include <array>
 
 namespace timetext {
@@ -15,7 +16,7 @@ constexpr const wchar_t* kWatched[] = {
     L"SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation",
     L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones",
 };
-constexpr DWORD kWatchedCount = 2;
+constexpr DWORD kWatchedCount = kZoneEvents;
 
 // A change notification on each key, looked at without waiting; its handles are the process's
 // to the end.
@@ -31,7 +32,8 @@ class Watch {
             return true;
         }
         if (!armed_) return true;
-        bool any = false;
+        bool any = taken_;
+        taken_ = false;
         for (;;) {
             const DWORD which = WaitForMultipleObjects(kWatchedCount, events_.data(), FALSE, 0);
             if (which == WAIT_TIMEOUT) return any;
@@ -42,6 +44,22 @@ class Watch {
             any = true;
         }
     }
+
+    // The events, for a wait elsewhere; none until started, or once the keys cannot be watched.
+    std::size_t events(HANDLE* out) const {
+        if (!armed_) return 0;
+        std::copy(events_.begin(), events_.end(), out);
+        return kWatchedCount;
+    }
+    // A wait elsewhere took that event's signal: the key is watched again, and the next call
+    // tells of the change.
+    void taken(std::size_t which) {
+        if (!armed_ || which >= kWatchedCount) return;
+        taken_ = true;
+        if (!arm(static_cast<DWORD>(which))) armed_ = false;
+    }
+    // A change taken by a wait elsewhere that no call has told of yet.
+    bool pending() const { return taken_ || (started_ && !armed_); }
 
   private:
     bool start() {
@@ -67,6 +85,7 @@ class Watch {
     std::array<HKEY, kWatchedCount> keys_{};
     bool started_ = false;
     bool armed_ = false;
+    bool taken_ = false;
 };
 
 // The rules of a year as Windows' own clock goes by them. With "Adjust for daylight saving
@@ -98,7 +117,7 @@ class KeptZone {
   public:
     bool rulesOf(WORD year, TIME_ZONE_INFORMATION& rules) {
         const ULONGLONG now = GetTickCount64();
-        if (!looked_ || now - lookedAt_ >= kLookServesMs) {
+        if (!looked_ || watch_.pending() || now - lookedAt_ >= kLookServesMs) {
             const bool first = !looked_;
             looked_ = true;
             lookedAt_ = now;
@@ -127,6 +146,15 @@ class KeptZone {
         return true;
     }
 
+    std::size_t events(HANDLE* out) const { return watch_.events(out); }
+    void eventTaken(std::size_t which) { watch_.taken(which); }
+    // A wait found none of the events signalled: as good as a look of this moment, unless a
+    // change it took before is still to be told.
+    void unchangedNow() {
+        if (!looked_ || watch_.pending()) return;
+        lookedAt_ = GetTickCount64();
+    }
+
   private:
     struct Year {
         bool known = false;
@@ -149,6 +177,18 @@ KeptZone keptZone;
 
 bool zoneRulesOf(WORD year, TIME_ZONE_INFORMATION& rules) {
     return keptZone.rulesOf(year, rules);
+}
+
+std::size_t zoneEvents(HANDLE* events) {
+    return keptZone.events(events);
+}
+
+void zoneEventTaken(std::size_t which) {
+    keptZone.eventTaken(which);
+}
+
+void zoneUnchangedNow() {
+    keptZone.unchangedNow();
 }
 
 }  // namespace timetext

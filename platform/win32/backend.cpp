@@ -1,11 +1,21 @@
 #include "platform/win32/backend.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/win32/text.h"
+#include "timetext/zone_win32.h"
 
 namespace platform::win32 {
+
+namespace {
+
+// The system's own timer (WM_SYSTIMER), as an edit's caret blinks by: it runs no code of ours
+// and no loop, and twice a second it would arm SetTimer for nothing.
+constexpr UINT kSystemTimerMessage = 0x0118;
+
+}  // namespace
 
 Win32Form::~Win32Form() {
     if (window_) window_->detachForm();
@@ -79,9 +89,15 @@ void Win32Backend::endRun(int exitStatus) {
 bool Win32Backend::processEvents(DWORD timeoutMs, int& exitStatus) {
     std::vector<ArmedTimer> timers;
     for (const auto& window : windows_) window->armedTimers(timers);
-    if (timers.size() >= MAXIMUM_WAIT_OBJECTS) timers.resize(MAXIMUM_WAIT_OBJECTS - 1);
-    std::vector<HANDLE> handles;
-    handles.reserve(timers.size());
+    // The zone's change events ahead of the timers: a wait returns for the first signalled,
+    // so one for a timer tells that the zone has not changed, and the tick's readings need not
+    // look for themselves.
+    std::array<HANDLE, timetext::kZoneEvents> zone{};
+    const std::size_t zoneCount = timers.empty() ? 0 : timetext::zoneEvents(zone.data());
+    const std::size_t most = MAXIMUM_WAIT_OBJECTS - 1 - zoneCount;
+    if (timers.size() > most) timers.resize(most);
+    std::vector<HANDLE> handles(zone.begin(),
+                                zone.begin() + static_cast<std::ptrdiff_t>(zoneCount));
     for (const ArmedTimer& timer : timers) handles.push_back(timer.timer);
     const auto count = static_cast<DWORD>(handles.size());
     const DWORD woke = MsgWaitForMultipleObjectsEx(count, handles.data(), timeoutMs, QS_ALLINPUT,
@@ -90,20 +106,36 @@ bool Win32Backend::processEvents(DWORD timeoutMs, int& exitStatus) {
         exitStatus = kErrorExitStatus;
         return false;
     }
+    const DWORD index = woke - WAIT_OBJECT_0;
+    if (index < zoneCount) {
+        timetext::zoneEventTaken(index);
+        return true;
+    }
     // The tick runs in the window procedure, as one from WM_TIMER does. The queue is not looked
     // at after it: the next wait returns at once for what came meanwhile, and a tick costs no
     // more of the system than its one wake.
-    const bool ticked = woke < WAIT_OBJECT_0 + count;
+    const bool ticked = index < count;
     if (ticked) {
-        const ArmedTimer& due = timers[woke - WAIT_OBJECT_0];
+        if (zoneCount > 0) timetext::zoneUnchangedNow();
+        const ArmedTimer& due = timers[index - zoneCount];
         SendMessageW(due.window, kTimerDueMessage, static_cast<WPARAM>(due.id), 0);
     }
+    // What is dispatched now, or what the caller does after a wait that timed out, may run a
+    // modal loop that no window is told of.
+    bool leftWait = false;
+    const auto leaveWait = [&] {
+        if (leftWait) return;
+        leftWait = true;
+        for (const auto& window : windows_) window->loopLeftWait();
+    };
+    if (woke == WAIT_TIMEOUT) leaveWait();
     MSG message{};
     while (!ticked && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             exitStatus = static_cast<int>(message.wParam);
             return false;
         }
+        if (message.message != kSystemTimerMessage) leaveWait();
         // Tab and the arrow keys move between controls, as in a dialog.
         const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
         if (root && IsDialogMessageW(root, &message)) continue;

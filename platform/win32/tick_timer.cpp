@@ -1,5 +1,7 @@
-// A timer control's ticks, from a waitable timer and SetTimer beside it.
+// A timer control's ticks, from a waitable timer and SetTimer beside it where needed.
 #include "platform/win32/tick_timer.h"
+
+#include <algorithm>
 
 #include "timetext/timetext.h"
 
@@ -46,6 +48,8 @@ TickTimer::~TickTimer() {
 
 void TickTimer::modalLoopEntered() {
     if (modalLoops_++ > 0 || !waitable_) return;
+    // Where the wait thread is refused, SetTimer ticks in the loop.
+    if (waitableArmed_ && !backstopArmed_) armBackstop();
     if (!timerCalls().registerWait(&registeredWait_, waitable_.get(), signalled, this, INFINITE,
                                    WT_EXECUTEINWAITTHREAD)) {
         registeredWait_ = nullptr;
@@ -70,14 +74,30 @@ void CALLBACK TickTimer::signalled(void* timer, BOOLEAN /*timedOut*/) {
 }
 
 bool TickTimer::start() {
-    return arm(schedule_.first(timetext::wallNow()));
+    return arm(schedule_.first(timetext::wallNow()), true);
 }
 
 bool TickTimer::armNext() {
-    return stopped_ || arm(schedule_.next(timetext::wallNow()));
+    // After a tick of the message loop's wait, that wait takes the next one too, unless the
+    // loop leaves it meanwhile (loopLeftWait).
+    return stopped_ || arm(schedule_.next(timetext::wallNow()), !loopTookTick_ || modalLoops_ > 0);
 }
 
-bool TickTimer::arm(std::chrono::nanoseconds wait) {
+void TickTimer::loopLeftWait() {
+    // A refusal leaves the waitable timer's tick to the loop's next wait, as before.
+    if (!stopped_ && waitableArmed_ && !backstopArmed_) armBackstop();
+}
+
+bool TickTimer::armBackstop() {
+    // Due a timer interrupt after the waitable timer: it ticks where that went unseen.
+    const auto left = std::max(due_ - MonotonicClock::now(), MonotonicClock::duration::zero());
+    const auto ms = static_cast<UINT>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    backstopArmed_ = timerCalls().setTimer(window_, static_cast<UINT_PTR>(id_),
+                                           ms + kModalLoopSlackMs, nullptr) != 0;
+    return backstopArmed_;
+}
+
+bool TickTimer::arm(std::chrono::nanoseconds wait, bool backstop) {
     using Ticks = std::chrono::duration<LONGLONG, std::ratio<1, 10'000'000>>;  // 100 ns
     // Rounded up: a tick may come late, never before its time.
     const auto ms = static_cast<UINT>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
@@ -106,14 +126,18 @@ bool TickTimer::arm(std::chrono::nanoseconds wait) {
         }
         if (armed) {
             waitableArmed_ = true;
-            // Due a timer interrupt after the waitable timer: it ticks where that went unseen.
-            return timerCalls().setTimer(window_, id, ms + kModalLoopSlackMs, nullptr) != 0;
+            if (backstop) return armBackstop();
+            // Its WM_TIMER would wake the loop for nothing.
+            if (backstopArmed_) KillTimer(window_, id);
+            backstopArmed_ = false;
+            return true;
         }
         unregisterWait();
         waitable_.reset();  // SetTimer alone from now on
     }
     due_ = due;
     waitableArmed_ = false;
+    backstopArmed_ = false;
     return timerCalls().setTimer(window_, id, ms, nullptr) != 0;
 }
 
@@ -136,6 +160,7 @@ bool TickTimer::take(Wake wake) {
         running_ = false;
     }
     waitableArmed_ = false;
+    loopTookTick_ = wake == Wake::Waited;
     // Taken within the slack: the rest is waited out, as the tick is aimed only kTickMargin past
     // its tenth, and read sooner it would show the second before.
     if (now < due_ && due_ - now <= kStaleTimerSlack) {
@@ -150,6 +175,7 @@ void TickTimer::stop() {
     if (waitable_) CancelWaitableTimer(waitable_.get());
     running_ = false;
     waitableArmed_ = false;
+    backstopArmed_ = false;
 }
 
 }  // namespace platform::win32

@@ -39,8 +39,9 @@ inline constexpr UINT kTimerDueMessage = WM_APP + 1;
 class TickTimer {
   public:
     // For the window's timer of that id: a waitable timer, of high resolution where the system
-    // has one (Windows 10 1803 and later), beside SetTimer; without any, SetTimer alone. The
-    // message loop waits on the waitable timer itself: one wake of the process a tick.
+    // has one (Windows 10 1803 and later), and SetTimer beside it wherever the message loop may
+    // not be the one waiting; without any, SetTimer alone. The message loop waits on the
+    // waitable timer itself: one wake of the process a tick, and no call to arm SetTimer.
     TickTimer(const ControlDef& definition, HWND window, int id);
     ~TickTimer();
     TickTimer(const TickTimer&) = delete;
@@ -55,6 +56,9 @@ class TickTimer {
     bool take(Wake wake);
     // Arms the tick after the one taken; false with the last error set. Nothing once stopped.
     bool armNext();
+    // The message loop left its wait for other than this tick: a modal loop it is not told of
+    // may run from now on, so SetTimer is armed beside the waitable timer's tick.
+    void loopLeftWait();
     // For good: neither timer comes again.
     void stop();
     // A system modal loop (a menu held open, a frame being dragged) runs from now on, or has
@@ -66,7 +70,8 @@ class TickTimer {
     HANDLE armedWaitable() const { return waitableArmed_ ? waitable_.get() : nullptr; }
 
   private:
-    bool arm(std::chrono::nanoseconds wait);
+    bool arm(std::chrono::nanoseconds wait, bool backstop);
+    bool armBackstop();
     void unregisterWait();
     static void CALLBACK signalled(void* timer, BOOLEAN timedOut);
 
@@ -81,6 +86,10 @@ class TickTimer {
     HANDLE registeredWait_ = nullptr;
     int modalLoops_ = 0;
     bool waitableArmed_ = false;
+    // SetTimer is armed beside the waitable timer; and whether the message loop's own wait took
+    // the last tick, so that none of it is needed for the next.
+    bool backstopArmed_ = false;
+    bool loopTookTick_ = false;
     // The waitable timer runs, by whole intervals from due_.
     bool running_ = false;
     bool stopped_ = false;

@@ -282,6 +282,11 @@ void Win32Window::armedTimers(std::vector<ArmedTimer>& timers) const {
     }
 }
 
+void Win32Window::loopLeftWait() {
+    if (closing() || !hwnd_) return;
+    for (const auto& timer : timers_) timer->loopLeftWait();
+}
+
 void Win32Window::stopTimers() {
     for (const auto& timer : timers_) timer->stop();
 }

@@ -62,6 +62,9 @@ class Win32Window final : public Window {
     void textWritten() { textsWritten_ = true; }
     // The waitable timers of this window armed for a tick.
     void armedTimers(std::vector<ArmedTimer>& timers) const;
+    // The message loop left its wait for other than a tick: its timers' ticks need SetTimer
+    // beside them until it waits again.
+    void loopLeftWait();
 
     static const wchar_t* className();
     static ATOM registerClass(HINSTANCE instance);

@@ -430,4 +430,37 @@ TEST_F(TimerTest, WithoutAWaitThreadTheModalLoopsTickBySetTimerAndTheLoopOnceATe
     }
 }
 
+// A modal loop that the window is not told of, as a library's or a message box's, run from a
+// message that the message loop dispatched: it waits on no timer of ours and no wait thread
+// is asked for, so SetTimer must be armed beside the waitable timer, and ticks there.
+bool guardFired = false;
+std::size_t ownLoopTicks = 0;
+void CALLBACK endTheOwnLoop(HWND, UINT, UINT_PTR, DWORD) {
+    guardFired = true;
+}
+void CALLBACK runAnOwnLoop(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    const UINT_PTR guard = SetTimer(nullptr, 0, 10'000, endTheOwnLoop);
+    MSG message{};
+    while (ticks.size() < 5 && !guardFired && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    KillTimer(nullptr, guard);
+    ownLoopTicks = ticks.size();
+}
+
+TEST_F(TimerTest, AModalLoopTheWindowIsNotToldOfTicksOnTheTenths) {
+    show();
+    runUntil(1);  // started, by the message loop's own wait
+    ticks.clear();
+    guardFired = false;
+    ownLoopTicks = 0;
+    SetTimer(nullptr, 0, 1, runAnOwnLoop);
+    runUntil(5);
+    EXPECT_FALSE(guardFired) << "the loop ticked " << ownLoopTicks << " times, not five";
+    EXPECT_EQ(waitsAsked, 0);
+    expectOnTheTenths(ticks);
+}
+
 }  // namespace
