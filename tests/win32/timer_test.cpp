@@ -158,6 +158,10 @@ class TimerTest : public ::testing::Test {
         }
         ASSERT_GE(ticks.size(), count);
     }
+    // The window shown and started, then in the system's modal loop of that command (a menu
+    // held open, a move) until its fifth tick there ends it; a guard ends it if no tick comes.
+    // Whether the fifth came.
+    bool fiveTicksInModalLoop(WPARAM command);
 
     std::optional<win32test::Session> session_;
     std::unique_ptr<Form> form_;
@@ -371,29 +375,34 @@ void CALLBACK endTheLoop(HWND, UINT, UINT_PTR, DWORD) {
     PostMessageW(GetActiveWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
+bool TimerTest::fiveTicksInModalLoop(WPARAM command) {
+    const HWND hwnd = show();
+    SetForegroundWindow(hwnd);
+    SetActiveWindow(hwnd);
+    runUntil(1);  // started
+    ticks.clear();
+    bool ended = false;
+    afterTick = [&] {
+        if (ticks.size() != 5) return;
+        ended = true;
+        EndMenu();
+        PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    };
+    const UINT_PTR guard = SetTimer(nullptr, 0, 10'000, endTheLoop);
+    SendMessageW(hwnd, WM_SYSCOMMAND, command, 0);
+    KillTimer(nullptr, guard);
+    afterTick = nullptr;
+    return ended;
+}
+
 TEST_F(TimerTest, TicksInTheSystemsModalLoopsComeOnTheTenths) {
     for (const ModalLoop loop : {ModalLoop{"menu bar", SC_KEYMENU}, ModalLoop{"moving", SC_MOVE}}) {
         SCOPED_TRACE(loop.name);
         TearDown();
         SetUp();
         refusals.setTimerTicks = false;
-        const HWND hwnd = show();
-        SetForegroundWindow(hwnd);
-        SetActiveWindow(hwnd);
-        runUntil(1);  // started
-        ticks.clear();
-        bool ended = false;
-        afterTick = [&] {
-            if (ticks.size() != 5) return;
-            ended = true;
-            EndMenu();
-            PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
-        };
-        const UINT_PTR guard = SetTimer(nullptr, 0, 10'000, endTheLoop);
-        SendMessageW(hwnd, WM_SYSCOMMAND, loop.command, 0);
-        KillTimer(nullptr, guard);
-        afterTick = nullptr;
-        EXPECT_TRUE(ended) << "the loop ended after " << ticks.size() << " ticks, before the fifth";
+        EXPECT_TRUE(fiveTicksInModalLoop(loop.command))
+            << "the loop ended after " << ticks.size() << " ticks, before the fifth";
         expectOnTheTenths(ticks);
     }
 }
@@ -407,23 +416,8 @@ TEST_F(TimerTest, WithoutAWaitThreadTheModalLoopsTickBySetTimerAndTheLoopOnceATe
         TearDown();
         SetUp();
         refusals.waitThread = true;
-        const HWND hwnd = show();
-        SetForegroundWindow(hwnd);
-        SetActiveWindow(hwnd);
-        runUntil(1);  // started
-        ticks.clear();
-        bool ended = false;
-        afterTick = [&] {
-            if (ticks.size() != 5) return;
-            ended = true;
-            EndMenu();
-            PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
-        };
-        const UINT_PTR guard = SetTimer(nullptr, 0, 10'000, endTheLoop);
-        SendMessageW(hwnd, WM_SYSCOMMAND, loop.command, 0);
-        KillTimer(nullptr, guard);
-        afterTick = nullptr;
-        EXPECT_TRUE(ended) << "the loop ended after " << ticks.size() << " ticks, before the fifth";
+        EXPECT_TRUE(fiveTicksInModalLoop(loop.command))
+            << "the loop ended after " << ticks.size() << " ticks, before the fifth";
         EXPECT_EQ(waitsAsked, 1) << "a wait thread asked for once, for the loop";
         runUntil(10);  // the message loop again
         expectOnTheTenths(ticks);
