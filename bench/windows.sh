@@ -17,7 +17,8 @@
 #   wine server's; wake-ups as the voluntary context switches of all its threads; and its peak
 #   resident memory (VmHWM) at 10 s.
 # - Start-up: bench/first_paint, from just before the start to the first frame whose time field
-#   holds text; one warm-up run of each dropped.
+#   holds text, on the real clock (at any moment of a tenth, as a user starts it); one warm-up
+#   run of each dropped.
 # - Seconds shown: bench/second_shown on the real clock; clock.exe also with its menu held open
 #   and with its window held in a move.
 # - Wine's desktop process is up for the whole run, as Windows' desktop is (held in use by the
@@ -98,11 +99,19 @@ held() {
         FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1)
 }
 
+# Start-ups on the real clock, as a user starts a program: at any moment of a tenth. A clock held
+# from second 1 would start every run at the same moment of its tenth, and clock.exe's first
+# tick, which falls on a tenth, at the same distance from its start each time. Only seconds 0
+# and 14 of a quarter minute are kept clear, where a first tick could end the run.
+wait_for_safe_second() {
+    local s
+    while s=$((10#$(date +%S) % 15)) && { [ "$s" -lt 1 ] || [ "$s" -gt 13 ]; }; do sleep 0.2; done
+}
 echo "Start-up: $WIN_STARTUP_RUNS runs each, after one warm-up run" >&2
 for run in $(seq 0 "$WIN_STARTUP_RUNS"); do
     for name in "${names[@]}"; do
-        held
-        read -r mapped shown < <("$first_paint" clock -- "${held[@]}" "$wine" "${exe[$name]}" \
+        wait_for_safe_second
+        read -r mapped shown < <("$first_paint" clock -- "$wine" "${exe[$name]}" \
             2>/dev/null || echo "nan nan")
         [ "$run" -eq 0 ] && continue
         echo "$mapped" >>"$tmp/$name.mapped"
