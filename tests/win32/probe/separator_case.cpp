@@ -5,11 +5,11 @@
 // formats with two separators or a quoted one are those that tell the two apart.
 #include <windows.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "cases.h"
+#include "saved_key.h"
 
 namespace probe {
 
@@ -22,26 +22,7 @@ constexpr wchar_t kInternational[] = L"Control Panel\\International";
 // all of them are put back at the end, as the setting of a format may change others.
 class UserSettings {
   public:
-    UserSettings() {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, kInternational, 0, nullptr, 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_,
-                            nullptr) != ERROR_SUCCESS) {
-            key_ = nullptr;
-            return;
-        }
-        saved_ = values();
-    }
-    ~UserSettings() {
-        if (!key_) return;
-        for (const auto& [name, value] : values()) {
-            if (!saved_.contains(name)) RegDeleteValueW(key_, name.c_str());
-        }
-        for (const auto& [name, value] : saved_) {
-            RegSetValueExW(key_, name.c_str(), 0, value.type, value.data.data(),
-                           static_cast<DWORD>(value.data.size()));
-        }
-        RegCloseKey(key_);
-    }
+    UserSettings() : saved_(HKEY_CURRENT_USER, kInternational), key_(saved_.key()) {}
     UserSettings(const UserSettings&) = delete;
     UserSettings& operator=(const UserSettings&) = delete;
 
@@ -57,28 +38,8 @@ class UserSettings {
     }
 
   private:
-    struct Value {
-        DWORD type = REG_SZ;
-        std::vector<BYTE> data;  // as stored
-    };
-    std::map<std::wstring, Value> values() const {
-        std::map<std::wstring, Value> all;
-        for (DWORD i = 0;; ++i) {
-            wchar_t name[256] = {};
-            DWORD length = 256;
-            BYTE data[512] = {};
-            DWORD size = sizeof data;
-            DWORD type = 0;
-            const LSTATUS read = RegEnumValueW(key_, i, name, &length, nullptr, &type, data, &size);
-            if (read == ERROR_NO_MORE_ITEMS) break;
-            if (read == ERROR_SUCCESS)
-                all[name] = Value{type, std::vector<BYTE>(data, data + size)};
-        }
-        return all;
-    }
-
-    HKEY key_ = nullptr;
-    std::map<std::wstring, Value> saved_;
+    SavedKey saved_;
+    HKEY key_;
 };
 
 // This process's reading of the user's time format, which the start's check of the time field

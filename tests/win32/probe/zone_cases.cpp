@@ -12,6 +12,7 @@
 #include "cases.h"
 #include "platform/win32/text.h"
 #include "refusal.h"
+#include "saved_key.h"
 
 namespace probe {
 
@@ -26,25 +27,7 @@ constexpr wchar_t kZonesKey[] = L"Software\\Microsoft\\Windows NT\\CurrentVersio
 // as Windows does when the user changes it.
 class SavedZone {
   public:
-    SavedZone() {
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kZoneKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                          &key_) != ERROR_SUCCESS) {
-            key_ = nullptr;
-            return;
-        }
-        saved_ = values();
-    }
-    ~SavedZone() {
-        if (!key_) return;
-        for (const auto& [name, value] : values()) {
-            if (!saved_.contains(name)) RegDeleteValueW(key_, name.c_str());
-        }
-        for (const auto& [name, value] : saved_) {
-            RegSetValueExW(key_, name.c_str(), 0, value.type, value.data.data(),
-                           static_cast<DWORD>(value.data.size()));
-        }
-        RegCloseKey(key_);
-    }
+    SavedZone() : saved_(HKEY_LOCAL_MACHINE, kZoneKey), key_(saved_.key()) {}
     SavedZone(const SavedZone&) = delete;
     SavedZone& operator=(const SavedZone&) = delete;
 
@@ -84,27 +67,14 @@ class SavedZone {
     }
 
   private:
-    struct Value {
-        DWORD type = REG_SZ;
-        std::vector<BYTE> data;  // as stored
-    };
-    std::map<std::wstring, Value> values() const {
-        std::map<std::wstring, Value> all;
-        for (DWORD i = 0;; ++i) {
-            wchar_t name[256] = {};
-            DWORD length = 256;
-            BYTE data[512] = {};
-            DWORD size = sizeof data;
-            DWORD type = 0;
-            const LSTATUS read = RegEnumValueW(key_, i, name, &length, nullptr, &type, data, &size);
-            if (read == ERROR_NO_MORE_ITEMS) break;
-            if (read == ERROR_SUCCESS) all[name] = Value{type, {data, data + size}};
-        }
-        return all;
-    }
+    SavedKey saved_;
+    HKEY key_;
+};
 
-    HKEY key_ = nullptr;
-    std::map<std::wstring, Value> saved_;
+// A zone's rules as its entry among Windows' zones holds them (its TZI value).
+struct Rules {
+    LONG bias, standardBias, daylightBias;
+    SYSTEMTIME standardDate, daylightDate;
 };
 
 // A zone's rules among Windows' zones, as an update of Windows writes them, put back at the end.
@@ -130,10 +100,6 @@ class SavedRules {
     }
 
   private:
-    struct Rules {
-        LONG bias, standardBias, daylightBias;
-        SYSTEMTIME standardDate, daylightDate;
-    };
     bool write(const Rules& rules) const {
         return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key_.c_str(), L"TZI", REG_BINARY, &rules,
                                sizeof rules) == ERROR_SUCCESS;
@@ -145,10 +111,7 @@ class SavedRules {
 
 // A zone as Windows gives it once the user has picked it: from its entry among the zones.
 bool zoneNamed(const wchar_t* name, DYNAMIC_TIME_ZONE_INFORMATION& zone) {
-    struct {
-        LONG bias, standardBias, daylightBias;
-        SYSTEMTIME standardDate, daylightDate;
-    } rules{};
+    Rules rules{};
     DWORD size = sizeof rules;
     DWORD standard = sizeof zone.StandardName - sizeof(wchar_t);
     DWORD daylight = sizeof zone.DaylightName - sizeof(wchar_t);
