@@ -38,10 +38,16 @@ class TickSchedule {
     std::chrono::nanoseconds first(WallTime now);
     // The wait to the next tick, the wall clock reading `now` after a tick.
     std::chrono::nanoseconds next(WallTime now);
+    // Whether the tick worked out last falls on a whole second of the wall clock: the tick
+    // where a shown time changes.
+    bool beginsSecond() const { return beginsSecond_; }
 
   private:
+    std::chrono::nanoseconds settle(WallTime now, std::chrono::nanoseconds wait);
+
     std::chrono::milliseconds interval_;
     std::optional<WallTime> last_;
+    bool beginsSecond_ = false;
 };
 
 // The wait from `now` to the first multiple of the interval on the wall clock, plus the margin,

@@ -231,6 +231,31 @@ TEST(TickSchedule, AWallClockHeldStillGetsPlainIntervals) {
     EXPECT_EQ(schedule.next(held + 30ms), 20ms + kTickMargin);
 }
 
+TEST(TickSchedule, TellsTheTickThatBeginsASecond) {
+    TickSchedule schedule(100ms);
+    schedule.first(wallAt(kSomeSecond + 437ms));  // the tick at .5
+    EXPECT_FALSE(schedule.beginsSecond());
+    schedule.next(wallAt(kSomeSecond + 900'200us));  // the tick at 1.0
+    EXPECT_TRUE(schedule.beginsSecond());
+    schedule.next(wallAt(kSomeSecond + 1s + 200us));  // at 1.1
+    EXPECT_FALSE(schedule.beginsSecond());
+    // Before 1970, where % rounds toward zero: read at -1.05 s, the tick at -1.0 s.
+    schedule.next(wallAt(-1050ms));
+    EXPECT_TRUE(schedule.beginsSecond());
+    schedule.next(wallAt(-1010ms));  // the tick at -0.9 s
+    EXPECT_FALSE(schedule.beginsSecond());
+    // Held still, the plain intervals fall on no boundary.
+    schedule.next(wallAt(kSomeSecond + 900'200us));
+    schedule.next(wallAt(kSomeSecond + 900'200us));
+    EXPECT_FALSE(schedule.beginsSecond());
+    // A 7 ms timer meets a whole second once every 7 s.
+    TickSchedule seven(7ms);
+    seven.first(wallAt(kSomeSecond - 4ms));
+    EXPECT_TRUE(seven.beginsSecond());
+    seven.next(wallAt(kSomeSecond + 5ms));
+    EXPECT_FALSE(seven.beginsSecond());
+}
+
 TEST(TickSchedule, FollowsAStepOfTheClockAtTheNextTick) {
     TickSchedule schedule(100ms);
     const TickSchedule::WallTime start = wallAt(kSomeSecond);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/win32/system_dlls.h"
 #include "platform/win32/text.h"
@@ -17,7 +18,6 @@ namespace platform::win32 {
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x4143;  // "AC"
 // Not IID_IAccessible: mingw-w64's import library has it as oleacc.dll's exported data, which a
 // reference without dllimport takes the import thunk's address for.
 constexpr IID kIAccessible = __uuidof(IAccessible);
@@ -238,19 +238,35 @@ class DescribedAccessible final : public IAccessible, public IOleWindow {
     LONG references_ = 1;
 };
 
-LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                    DWORD_PTR data) {
-    auto& window = *reinterpret_cast<std::shared_ptr<Connection>*>(data);
+// The windows answered for, each with the procedure it had before. Kept here rather than in a
+// window property (as SetWindowSubclass keeps its own): every message to the window would read
+// that property, and under Wine each read is a round trip to the wine server, three of them a
+// message, in the middle of setting and painting the time. All the windows are the UI thread's.
+struct Described {
+    WNDPROC previous;
+    std::shared_ptr<Connection> window;
+};
+std::unordered_map<HWND, Described>& described() {
+    static std::unordered_map<HWND, Described> windows;
+    return windows;
+}
+
+LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto found = described().find(hwnd);
+    if (found == described().end()) return DefWindowProcW(hwnd, message, wParam, lParam);
+    // Copies: what runs below may send this window messages of its own.
+    const WNDPROC previous = found->second.previous;
+    const std::shared_ptr<Connection> window = found->second.window;
     if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT &&
         !window->com->enter().failed()) {
         IAccessible* standard = nullptr;
         if (SUCCEEDED(oleacc::createStdAccessibleObject(hwnd, OBJID_CLIENT, kIAccessible,
                                                         reinterpret_cast<void**>(&standard)))) {
-            auto* described = new DescribedAccessible(standard, hwnd, window);
+            auto* object = new DescribedAccessible(standard, hwnd, window);
             standard->Release();
             const LRESULT result = oleacc::lresultFromObject(kIAccessible, wParam,
-                                                             static_cast<IAccessible*>(described));
-            described->Release();
+                                                             static_cast<IAccessible*>(object));
+            object->Release();
             return result;
         }
     } else if (message == WM_NCDESTROY) {
@@ -258,19 +274,26 @@ LRESULT CALLBACK describedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPAR
         // into what is being destroyed.
         window->connected = false;
         window->description.description = nullptr;
-        comctl32::removeWindowSubclass(hwnd, describedProcedure, kSubclassId);
-        delete &window;
+        // Put back only where nothing has subclassed the window over this procedure since.
+        if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(describedProcedure))
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        described().erase(hwnd);
     }
-    return comctl32::defSubclassProc(hwnd, message, wParam, lParam);
+    return CallWindowProcW(previous, hwnd, message, wParam, lParam);
 }
 
 void subclass(HWND hwnd, Description description, ComApartment& com) {
-    auto* window = new std::shared_ptr<Connection>(
-        std::make_shared<Connection>(Connection{std::move(description), &com, true}));
-    if (!comctl32::setWindowSubclass(hwnd, describedProcedure, kSubclassId,
-                                     reinterpret_cast<DWORD_PTR>(window))) {
-        delete window;
+    auto window = std::make_shared<Connection>(Connection{std::move(description), &com, true});
+    auto& entry = described()[hwnd];
+    entry.window = std::move(window);
+    SetLastError(ERROR_SUCCESS);
+    const LONG_PTR previous =
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(describedProcedure));
+    if (previous == 0 && GetLastError() != ERROR_SUCCESS) {
+        described().erase(hwnd);
+        return;
     }
+    entry.previous = reinterpret_cast<WNDPROC>(previous);
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ Status Win32TextBox::writeText(std::string_view text) {
     const Status failure = set ? kOk : lastErrorStatus();
     settingText_ = false;
     if (set) shown_ = narrow(wide);  // what reading it back would give
+    // Painted now rather than after the rest of the tick: the new time reaches the screen
+    // before the work that follows it (the hidden box, the stop rule).
+    if (set && IsWindowVisible(child_.hwnd)) UpdateWindow(child_.hwnd);
     window_.textWritten();
     return failure;
 }

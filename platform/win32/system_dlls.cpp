@@ -28,24 +28,6 @@ BOOL initCommonControlsEx(const INITCOMMONCONTROLSEX* controls) {
     return call ? call(controls) : FALSE;
 }
 
-BOOL setWindowSubclass(HWND hwnd, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data) {
-    static const auto call = systemCall<BOOL WINAPI(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR)>(
-        L"comctl32.dll", "SetWindowSubclass");
-    return call ? call(hwnd, procedure, id, data) : FALSE;
-}
-
-BOOL removeWindowSubclass(HWND hwnd, SUBCLASSPROC procedure, UINT_PTR id) {
-    static const auto call = systemCall<BOOL WINAPI(HWND, SUBCLASSPROC, UINT_PTR)>(
-        L"comctl32.dll", "RemoveWindowSubclass");
-    return call ? call(hwnd, procedure, id) : FALSE;
-}
-
-LRESULT defSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    static const auto call =
-        systemCall<LRESULT WINAPI(HWND, UINT, WPARAM, LPARAM)>(L"comctl32.dll", "DefSubclassProc");
-    return call ? call(hwnd, message, wParam, lParam) : 0;
-}
-
 }  // namespace platform::win32::comctl32
 
 namespace platform::win32::oleacc {

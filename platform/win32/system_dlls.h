@@ -32,9 +32,6 @@ Call* systemCall(const wchar_t* dll, const char* name) {
 namespace platform::win32::comctl32 {
 
 BOOL initCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
-BOOL setWindowSubclass(HWND hwnd, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data);
-BOOL removeWindowSubclass(HWND hwnd, SUBCLASSPROC procedure, UINT_PTR id);
-LRESULT defSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace platform::win32::comctl32
 

@@ -20,6 +20,12 @@ constexpr std::chrono::milliseconds kStaleTimerSlack{2};
 constexpr std::chrono::microseconds kPeriodSlack = kTickMargin / 4;
 // One timer interrupt at the system's default rate (15.6 ms), and a little.
 constexpr UINT kModalLoopSlackMs = 16;
+// The most a tick that begins a second is aimed before its time, within kStaleTimerSlack. Its
+// new second shows only once it is read, so the waitable timer is aimed sooner by as much as its
+// last wake-ups came late (under Wine up to a millisecond: the wine server rounds a wait up to
+// whole ones), and the rest waited out here; the other ticks, which change nothing shown, are
+// aimed at their time and cost no waiting out.
+constexpr std::chrono::microseconds kMostLead{1500};
 
 }  // namespace
 
@@ -97,6 +103,11 @@ bool TickTimer::armBackstop() {
     return backstopArmed_;
 }
 
+MonotonicClock::duration TickTimer::lead() const {
+    const auto latest = *std::max_element(lateWakes_.begin(), lateWakes_.end());
+    return std::min<MonotonicClock::duration>(latest, kMostLead);
+}
+
 bool TickTimer::arm(std::chrono::nanoseconds wait, bool backstop) {
     using Ticks = std::chrono::duration<LONGLONG, std::ratio<1, 10'000'000>>;  // 100 ns
     // Rounded up: a tick may come late, never before its time.
@@ -104,18 +115,23 @@ bool TickTimer::arm(std::chrono::nanoseconds wait, bool backstop) {
     const auto id = static_cast<UINT_PTR>(id_);
     const auto due = MonotonicClock::now() + wait;
     if (waitable_) {
+        const auto lead = schedule_.beginsSecond() ? this->lead() : MonotonicClock::duration{};
+        const auto aim = due - lead;
         // The waitable timer runs on by whole intervals: where its next one falls on the tick
         // asked for, it is left as it is, and the tick costs no call to arm it.
-        const auto next = due_ + std::chrono::milliseconds(definition_.intervalMs);
-        const bool onTime = next >= due - kPeriodSlack && next <= due + kPeriodSlack;
+        const auto next = aimed_ + std::chrono::milliseconds(definition_.intervalMs);
+        const bool onTime = next >= aim - kPeriodSlack && next <= aim + kPeriodSlack;
         bool armed = running_ && onTime;
         if (armed) {
-            due_ = next;
+            aimed_ = next;
+            due_ = next + lead;
         } else {
             const bool wasRunning = running_;
             due_ = due;
+            aimed_ = aim;
             LARGE_INTEGER relative{};
-            relative.QuadPart = -std::chrono::ceil<Ticks>(wait).count();  // negative: from now
+            // Negative: from now.
+            relative.QuadPart = -std::chrono::ceil<Ticks>(wait - lead).count();
             armed = timerCalls().setWaitableTimer(waitable_.get(), &relative,
                                                   static_cast<LONG>(definition_.intervalMs),
                                                   nullptr, nullptr, FALSE) != FALSE;
@@ -141,7 +157,7 @@ bool TickTimer::arm(std::chrono::nanoseconds wait, bool backstop) {
     return timerCalls().setTimer(window_, id, ms, nullptr) != 0;
 }
 
-bool TickTimer::take(Wake wake) {
+bool TickTimer::take(Wake wake, const std::function<void()>& meanwhile) {
     if (stopped_) return false;
     const auto now = MonotonicClock::now();
     // A post is the waitable timer's alone: with none armed (taken already, or the waitable
@@ -159,8 +175,13 @@ bool TickTimer::take(Wake wake) {
         WaitForSingleObject(waitable_.get(), 0);
         running_ = false;
     }
+    if (wake != Wake::SetTimer && waitableArmed_) {
+        lateWakes_[nextLateWake_] = std::max(now - aimed_, MonotonicClock::duration{});
+        nextLateWake_ = (nextLateWake_ + 1) % lateWakes_.size();
+    }
     waitableArmed_ = false;
     loopTookTick_ = wake == Wake::Waited;
+    if (meanwhile) meanwhile();
     // Taken within the slack: the rest is waited out, as the tick is aimed only kTickMargin past
     // its tenth, and read sooner it would show the second before.
     if (now < due_ && due_ - now <= kStaleTimerSlack) {

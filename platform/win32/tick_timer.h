@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
+#include <functional>
 
 #include "platform/definition.h"
 #include "platform/tick_schedule.h"
@@ -52,8 +54,11 @@ class TickTimer {
     // Arms the first tick, from the window's creation; false with the last error set.
     bool start();
     // Whether a wake-up is the armed tick's. A true answer takes the tick: nothing is armed
-    // until armNext.
-    bool take(Wake wake);
+    // until armNext. A wake-up a little before the tick's time waits the rest out, after
+    // `meanwhile` has run (only for a tick taken).
+    bool take(Wake wake, const std::function<void()>& meanwhile = nullptr);
+    // Whether the tick armed last falls on a whole second of the wall clock.
+    bool beginsSecond() const { return schedule_.beginsSecond(); }
     // Arms the tick after the one taken; false with the last error set. Nothing once stopped.
     bool armNext();
     // The message loop left its wait for other than this tick: a modal loop it is not told of
@@ -71,6 +76,8 @@ class TickTimer {
 
   private:
     bool arm(std::chrono::nanoseconds wait, bool backstop);
+    // How much sooner than its time to aim the waitable timer for a tick that begins a second.
+    MonotonicClock::duration lead() const;
     bool armBackstop();
     void unregisterWait();
     static void CALLBACK signalled(void* timer, BOOLEAN timedOut);
@@ -93,8 +100,13 @@ class TickTimer {
     // The waitable timer runs, by whole intervals from due_.
     bool running_ = false;
     bool stopped_ = false;
-    // When the tick armed last is due, on the monotonic clock.
+    // When the tick armed last is due, on the monotonic clock, and when the waitable timer is
+    // (sooner, by the lead, for a tick that begins a second).
     MonotonicClock::time_point due_;
+    MonotonicClock::time_point aimed_;
+    // How late the waitable timer's last wake-ups came past its due time.
+    std::array<MonotonicClock::duration, 10> lateWakes_{};
+    std::size_t nextLateWake_ = 0;
 };
 
 }  // namespace platform::win32

@@ -259,7 +259,18 @@ HWND Win32Window::control(std::string_view name) const {
 }
 
 void Win32Window::timerDue(TickTimer& timer, Wake wake) {
-    if (!timer.take(wake)) return;
+    // Through a tick that begins a second, where a shown time changes, the caret of the focused
+    // box is hidden, from before the tick's time: a visible caret is drawn off and on again,
+    // and its blink restarted, at each of its moves as a text is set (under Wine, each a round
+    // trip to the wine server ahead of the new second's pixels).
+    struct HiddenCaret {
+        bool hidden = false;
+        ~HiddenCaret() {
+            if (hidden) ShowCaret(nullptr);
+        }
+    } caret;
+    const bool beginsSecond = timer.beginsSecond();
+    if (!timer.take(wake, [&] { caret.hidden = beginsSecond && HideCaret(nullptr); })) return;
     textsWritten_ = false;
     deliver(timer.definition().name, Event::Tick);
     if (closing() || runEnded()) return;

@@ -80,8 +80,18 @@ UINT_PTR WINAPI setTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC procedure)
     return SetTimer(window, id, ms, procedure);
 }
 
+// Each SetWaitableTimer's due time (negative: 100 ns steps from now) and the wall-clock reading
+// the tick timer armed from (lastReading, below).
+struct Arming {
+    WallTime reading;
+    LONGLONG due;
+};
+std::vector<Arming> armings;
+extern WallTime lastReading;
+
 BOOL WINAPI setWaitable(HANDLE timer, const LARGE_INTEGER* due, LONG period, PTIMERAPCROUTINE apc,
                         LPVOID argument, BOOL resume) {
+    armings.push_back({lastReading, due->QuadPart});
     if (refusals.arming) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -340,6 +350,50 @@ TEST_F(TickTimerTest, AStepOfTheWallClockIsCaughtAtTheNextTick) {
                                << " us before its time";
         timer.stop();
     }
+}
+
+// A tick that begins a second is aimed sooner than its time, by about as much as the waitable
+// timer's wake-ups came late (under Wine always some: the wine server rounds a wait up to whole
+// milliseconds), and still runs no sooner than its time; every other tick is aimed at its time,
+// and the waitable timer is armed again only around the ticks that begin a second.
+TEST_F(TickTimerTest, ATickThatBeginsASecondIsAimedSoonerAndStillRunsOnItsTenth) {
+    armings.clear();
+    TickTimer timer(timerControls[0], window_, 1);
+    ASSERT_TRUE(timer.start());
+    std::vector<WallTime> taken;
+    for (int tick = 0; tick < 25; ++tick) {
+        ASSERT_EQ(WaitForSingleObject(timer.armedWaitable(), 30000), WAIT_OBJECT_0);
+        ASSERT_TRUE(timer.take(Wake::Waited));
+        taken.push_back(timetext::wallNow());
+        ASSERT_TRUE(timer.armNext());
+    }
+    timer.stop();
+    expectOnTheTenths(taken);
+    int seconds = 0;
+    for (std::size_t i = 0; i < armings.size(); ++i) {
+        const Arming& arming = armings[i];
+        const std::chrono::nanoseconds wait =
+            untilTick(arming.reading, kInterval, i == 0 ? kFirstLeast : kNextLeast);
+        const std::chrono::nanoseconds aimed(-arming.due * 100);
+        const std::chrono::nanoseconds lead = wait - aimed;  // to 100 ns
+        const auto tick = (arming.reading + wait).time_since_epoch() - kTickMargin;
+        const bool beginsSecond = tick % std::chrono::seconds(1) == std::chrono::nanoseconds{};
+        SCOPED_TRACE("arming " + std::to_string(i) + ", " + std::to_string(lead.count()) +
+                     " ns before its tick");
+        if (beginsSecond && i == 0) {
+            EXPECT_LE(lead, std::chrono::nanoseconds{}) << "a lead before any wake-up was seen";
+        } else if (beginsSecond) {
+            ++seconds;
+            EXPECT_GT(lead, std::chrono::microseconds(25));
+            EXPECT_LE(lead, std::chrono::microseconds(1500));
+        } else {
+            EXPECT_GT(lead, -std::chrono::nanoseconds(100));
+            EXPECT_LE(lead, std::chrono::nanoseconds{});
+        }
+    }
+    // 25 ticks span two whole seconds at least; each is armed for, and the one after it.
+    EXPECT_GE(seconds, 2);
+    EXPECT_LE(armings.size(), static_cast<std::size_t>(1 + 2 * seconds));
 }
 
 // SetWaitableTimer failing after the first arming drops the waitable timer for SetTimer alone.
