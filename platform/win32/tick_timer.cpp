@@ -105,7 +105,7 @@ bool TickTimer::armBackstop() {
 
 MonotonicClock::duration TickTimer::lead() const {
     const auto latest = *std::max_element(lateWakes_.begin(), lateWakes_.end());
-    return std::min<MonotonicClock::duration>(latest, kMostLead);
+    return std::min<MonotonicClock::duration>(latest + meanwhileTook_, kMostLead);
 }
 
 bool TickTimer::arm(std::chrono::nanoseconds wait, bool backstop) {
@@ -181,7 +181,12 @@ bool TickTimer::take(Wake wake, const std::function<void()>& meanwhile) {
     }
     waitableArmed_ = false;
     loopTookTick_ = wake == Wake::Waited;
-    if (meanwhile) meanwhile();
+    if (meanwhile) {
+        const auto started = MonotonicClock::now();
+        meanwhile();
+        meanwhileTook_ = std::min<MonotonicClock::duration>(MonotonicClock::now() - started,
+                                                            kMostLead);
+    }
     // Taken within the slack: the rest is waited out, as the tick is aimed only kTickMargin past
     // its tenth, and read sooner it would show the second before.
     if (now < due_ && due_ - now <= kStaleTimerSlack) {

@@ -107,6 +107,9 @@ class TickTimer {
     // How late the waitable timer's last wake-ups came past its due time.
     std::array<MonotonicClock::duration, 10> lateWakes_{};
     std::size_t nextLateWake_ = 0;
+    // How long what ran while a tick was waited out took, the last time: the lead makes room
+    // for it.
+    MonotonicClock::duration meanwhileTook_{};
 };
 
 }  // namespace platform::win32

@@ -1,6 +1,7 @@
 #include "platform/win32/window.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -269,8 +270,8 @@ void Win32Window::timerDue(TickTimer& timer, Wake wake) {
             if (hidden) ShowCaret(nullptr);
         }
     } caret;
-    const bool beginsSecond = timer.beginsSecond();
-    if (!timer.take(wake, [&] { caret.hidden = beginsSecond && HideCaret(nullptr); })) return;
+    const std::function<void()> hideCaret = [&caret] { caret.hidden = HideCaret(nullptr); };
+    if (!timer.take(wake, timer.beginsSecond() ? hideCaret : nullptr)) return;
     textsWritten_ = false;
     deliver(timer.definition().name, Event::Tick);
     if (closing() || runEnded()) return;
