@@ -97,7 +97,7 @@ class TickTimer {
     // the last tick, so that none of it is needed for the next.
     bool backstopArmed_ = false;
     bool loopTookTick_ = false;
-    // The waitable timer runs, by whole intervals from due_.
+    // The waitable timer runs, by whole intervals from aimed_.
     bool running_ = false;
     bool stopped_ = false;
     // When the tick armed last is due, on the monotonic clock, and when the waitable timer is
